@@ -1,0 +1,47 @@
+#pragma once
+#include "app/UiThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace quillon {
+
+// A UiThread for front ends without a window system (the command-line tool, the tests):
+// the thread that constructs it is the user-interface thread and serves the calls of the
+// other threads while it waits (ServeFor, ServeUntil), as a modal message loop would.
+class QueuedUiThread final : public UiThread
+{
+public:
+    QueuedUiThread();
+
+    void Send(std::function<void()> call) override;
+
+    // Serves calls until the time has passed.
+    void ServeFor(std::chrono::steady_clock::duration duration);
+    // Serves calls until done() is true; done is checked after every call and at least
+    // every `poll`, since it may change without a call arriving.
+    void ServeUntil(const std::function<bool()>& done,
+                    std::chrono::milliseconds poll = std::chrono::milliseconds(20));
+
+private:
+    struct Pending
+    {
+        std::function<void()> call;
+        bool done = false;
+    };
+    // Runs the queued calls until the deadline; returns when the deadline passes or, with
+    // returnAfterCall, after the first call.
+    void Serve(std::chrono::steady_clock::time_point deadline, bool returnAfterCall);
+
+    std::thread::id m_owner;
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::condition_variable m_finished;
+    std::deque<Pending*> m_queue;
+};
+
+} // namespace quillon

@@ -1,0 +1,61 @@
+#include "cli/CliSession.h"
+
+#include "devices/NetworkAdapters.h"
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace quillon::cli {
+
+CliSession::CliSession() : m_finder(m_ui, m_owner, m_ports), m_search(m_owner, m_finder)
+{
+    m_finder.SetSendFailHandler([] { std::cerr << "quillon-cli: Send fail\n"; });
+    m_finder.StartDiscoveryThreads();
+}
+
+CliSession::~CliSession()
+{
+    StopDiscovery();
+}
+
+std::string CliSession::ResolveAdapter(const std::optional<std::string>& requested)
+{
+    const std::vector<AdapterAddress> adapters = EnumerateAdapterAddresses();
+    if (adapters.empty())
+        throw UsageError("this host has no IPv4 network adapter that is up; connect one and try again");
+    if (!requested)
+        return adapters.front().address;
+    for (const AdapterAddress& adapter : adapters) {
+        if (adapter.address == *requested)
+            return adapter.address;
+    }
+    std::string known;
+    for (const AdapterAddress& adapter : adapters)
+        known += (known.empty() ? "" : ", ") + adapter.address;
+    throw UsageError("no adapter has the address " + *requested + "; use one of: " + known);
+}
+
+void CliSession::Search(bool advanced, const std::string& adapterAddress, double seconds)
+{
+    m_search.StartSearch(advanced, adapterAddress);
+    m_ui.ServeFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds)));
+}
+
+void CliSession::StopDiscovery()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        m_finder.StopDiscovery();
+        done = true;
+    });
+    m_ui.ServeUntil([&] { return done.load(); });
+    stopper.join();
+}
+
+} // namespace quillon::cli

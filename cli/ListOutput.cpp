@@ -1,0 +1,174 @@
+#include "cli/ListOutput.h"
+
+#include "app/DeviceText.h"
+#include "app/StringCatalogue.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace quillon::cli {
+namespace {
+
+// One row as scripts see it; a field the row does not have is the empty text.
+struct RowView
+{
+    DeviceKey key = 0;
+    const DeviceRecord* record = nullptr;
+    bool isChannel = false;
+    int channel = 0;
+    std::string address, serial, cameraName, mac, firmware, model, multicast, status;
+};
+
+RowView ViewOf(const DeviceList& list, DeviceKey key)
+{
+    RowView row;
+    row.key = key;
+    row.record = list.Find(key);
+    row.isChannel = !row.record->isDevice;
+    const auto cell = [&](int columnId) { return list.GetCellText(key, columnId).value_or(""); };
+    row.address = cell(ColumnId::Address);
+    row.serial = cell(ColumnId::Serial);
+    row.cameraName = cell(ColumnId::CameraName);
+    row.mac = cell(ColumnId::Mac);
+    row.firmware = cell(ColumnId::Firmware);
+    row.model = cell(ColumnId::Model);
+    row.multicast = cell(ColumnId::Multicast);
+    row.status = cell(ColumnId::Status);
+    if (row.isChannel)
+        row.channel = static_cast<int>(LeadingInteger(row.address));
+    return row;
+}
+
+std::string EnglishStatus(const DeviceRecord& record)
+{
+    return record.statusId ? LoadUiString(record.statusId, kLanguageEnglish) : std::string();
+}
+
+nlohmann::json JsonOf(const DeviceList& list, DeviceKey key)
+{
+    const RowView row = ViewOf(list, key);
+    nlohmann::json json = {
+        {"key", row.key},
+        {"address", row.address},
+        {"serial", row.serial},
+        {"camera_name", row.cameraName},
+        {"mac", row.mac},
+        {"firmware", row.firmware},
+        {"model", row.model},
+        {"multicast", row.multicast},
+        {"status_id", row.record->statusId},
+        {"status", EnglishStatus(*row.record)},
+        {"blocked", row.record->blocked},
+        {"ticked", row.record->ticked},
+        {"details", row.record->detailsTip},
+        {"channels", nlohmann::json::array()},
+    };
+    if (row.isChannel)
+        json["channel"] = row.channel;
+    for (const DeviceKey child : row.record->children)
+        json["channels"].push_back(JsonOf(list, child));
+    return json;
+}
+
+void PrintJson(std::ostream& out, const DeviceListOwner& owner, const std::string& adapterAddress)
+{
+    const DeviceList& list = owner.List();
+    nlohmann::json devices = nlohmann::json::array();
+    for (const DeviceKey key : list.TopLevelRows())
+        devices.push_back(JsonOf(list, key));
+    const nlohmann::json document = {
+        {"mode", owner.AdvancedSearch() ? "advanced" : "basic"},
+        {"adapter", adapterAddress},
+        {"devices", devices},
+    };
+    out << document.dump(2) << '\n';
+}
+
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+void PrintCsv(std::ostream& out, const DeviceListOwner& owner)
+{
+    const DeviceList& list = owner.List();
+    out << "key,parent_key,channel,address,serial,camera_name,mac,firmware,model,multicast,status_id,status,"
+           "blocked,ticked\n";
+    for (const DeviceKey key : list.DisplayOrder()) {
+        const RowView row = ViewOf(list, key);
+        const std::vector<std::string> fields = {
+            std::to_string(row.key),
+            std::to_string(row.record->parent),
+            row.isChannel ? std::to_string(row.channel) : "",
+            row.address, row.serial, row.cameraName, row.mac, row.firmware, row.model, row.multicast,
+            std::to_string(row.record->statusId), EnglishStatus(*row.record),
+            row.record->blocked ? "1" : "0", row.record->ticked ? "1" : "0"};
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            out << (i ? "," : "") << CsvField(fields[i]);
+        out << '\n';
+    }
+}
+
+// The list as the grid shows it: the columns of the search mode, channel rows indented
+// under their device, blocked rows marked with '*'.
+void PrintTable(std::ostream& out, const DeviceListOwner& owner)
+{
+    const DeviceList& list = owner.List();
+    const ColumnSet& columns = ColumnsOf(owner.AdvancedSearch());
+    std::vector<std::vector<std::string>> lines;
+    std::vector<std::string> header = {""};
+    for (std::size_t position = 1; position < columns.size(); ++position)
+        header.push_back(LoadUiString(columns[position].id));
+    lines.push_back(header);
+    bool anyBlocked = false;
+    for (const DeviceKey key : list.DisplayOrder()) {
+        const DeviceRecord& record = *list.Find(key);
+        anyBlocked = anyBlocked || record.blocked;
+        std::vector<std::string> line = {record.blocked ? "*" : ""};
+        for (std::size_t position = 1; position < columns.size(); ++position) {
+            std::string text = list.CellText(key, static_cast<int>(position) - 1).value_or("");
+            if (position == 1 && !record.isDevice)
+                text = "  " + text;
+            line.push_back(text);
+        }
+        lines.push_back(line);
+    }
+    std::vector<std::size_t> widths(header.size(), 0);
+    for (const auto& line : lines) {
+        for (std::size_t i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], Utf16Length(line[i]));
+    }
+    for (const auto& line : lines) {
+        std::string text;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            text += line[i];
+            if (i + 1 < line.size())
+                text += std::string(widths[i] - Utf16Length(line[i]) + 2, ' ');
+        }
+        out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
+    }
+    out << LoadUiString(569) << ' ' << owner.DeviceCount() << (anyBlocked ? "  (* blocked)" : "") << '\n';
+}
+
+} // namespace
+
+void PrintDeviceList(std::ostream& out, const DeviceListOwner& owner, const std::string& adapterAddress,
+                     OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::Json: PrintJson(out, owner, adapterAddress); break;
+    case OutputFormat::Csv: PrintCsv(out, owner); break;
+    case OutputFormat::Table: PrintTable(out, owner); break;
+    }
+}
+
+} // namespace quillon::cli
