@@ -51,7 +51,10 @@ bool IsValidUtf8(std::string_view s)
 std::uint32_t DecodeAt(std::string_view s, std::size_t i, std::size_t length)
 {
     const auto lead = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    std::uint32_t cp = length == 1   ? lead
+                       : length == 2 ? lead & 0x1F
+                       : length == 3 ? lead & 0x0F
+                                     : lead & 0x07;
     for (std::size_t k = 1; k < length; ++k)
         cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     return cp;

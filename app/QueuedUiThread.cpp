@@ -1,5 +1,7 @@
 #include "app/QueuedUiThread.h"
 
+#include <atomic>
+
 namespace quillon {
 
 QueuedUiThread::QueuedUiThread() : m_owner(std::this_thread::get_id()) {}
@@ -44,6 +46,17 @@ void QueuedUiThread::ServeUntil(const std::function<bool()>& done, std::chrono::
 {
     while (!done())
         Serve(std::chrono::steady_clock::now() + poll, true);
+}
+
+void QueuedUiThread::ServeWhile(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    ServeUntil([&] { return done.load(); });
+    worker.join();
 }
 
 } // namespace quillon

@@ -27,6 +27,10 @@ public:
     void ServeUntil(const std::function<bool()>& done,
                     std::chrono::milliseconds poll = std::chrono::milliseconds(20));
 
+    // Runs `work` on a thread of its own and serves calls until it has ended: for work that
+    // waits for threads which may be waiting for this thread.
+    void ServeWhile(const std::function<void()>& work);
+
 private:
     struct Pending
     {

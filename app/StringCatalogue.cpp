@@ -76,11 +76,16 @@ std::map<int, std::string> ParseStringTable(std::string_view fileText)
 int TableIdOf(int languageId)
 {
     switch (languageId) {
-    case 1034: return 10; // Spanish
-    case 1036: return 12; // French
-    case 1040: return 16; // Italian
-    case 1043: return 19; // Dutch
-    default: return languageId;
+    case 1034:
+        return 10; // Spanish
+    case 1036:
+        return 12; // French
+    case 1040:
+        return 16; // Italian
+    case 1043:
+        return 19; // Dutch
+    default:
+        return languageId;
     }
 }
 

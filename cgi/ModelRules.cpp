@@ -11,7 +11,8 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 {
     std::string out;
     std::size_t start = 0;
-    for (std::size_t hit; (hit = text.find(from, start)) != std::string_view::npos; start = hit + from.size()) {
+    for (std::size_t hit; (hit = text.find(from, start)) != std::string_view::npos;
+         start = hit + from.size()) {
         out.append(text.substr(start, hit - start));
         out.append(to);
     }
@@ -85,10 +86,14 @@ bool IspImageCapable(std::string_view ispVersion)
 std::string IspCompanionName(int updateKind, std::string_view name)
 {
     switch (updateKind) {
-    case 1: return ReplaceFifthCharacter(name, 'U');
-    case 3: return ReplaceAll(name, "ISP-F-", "C");
-    case 4: return ReplaceFifthCharacter(name, 'H');
-    default: return std::string(name);
+    case 1:
+        return ReplaceFifthCharacter(name, 'U');
+    case 3:
+        return ReplaceAll(name, "ISP-F-", "C");
+    case 4:
+        return ReplaceFifthCharacter(name, 'H');
+    default:
+        return std::string(name);
     }
 }
 

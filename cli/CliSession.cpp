@@ -2,10 +2,8 @@
 
 #include "devices/NetworkAdapters.h"
 
-#include <atomic>
 #include <chrono>
 #include <iostream>
-#include <thread>
 
 namespace quillon::cli {
 
@@ -49,13 +47,7 @@ void CliSession::StopDiscovery()
     if (m_stopped)
         return;
     m_stopped = true;
-    std::atomic<bool> done{false};
-    std::thread stopper([&] {
-        m_finder.StopDiscovery();
-        done = true;
-    });
-    m_ui.ServeUntil([&] { return done.load(); });
-    stopper.join();
+    m_ui.ServeWhile([this] { m_finder.StopDiscovery(); });
 }
 
 } // namespace quillon::cli

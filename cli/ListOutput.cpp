@@ -105,13 +105,20 @@ void PrintCsv(std::ostream& out, const DeviceListOwner& owner)
            "blocked,ticked\n";
     for (const DeviceKey key : list.DisplayOrder()) {
         const RowView row = ViewOf(list, key);
-        const std::vector<std::string> fields = {
-            std::to_string(row.key),
-            std::to_string(row.record->parent),
-            row.isChannel ? std::to_string(row.channel) : "",
-            row.address, row.serial, row.cameraName, row.mac, row.firmware, row.model, row.multicast,
-            std::to_string(row.record->statusId), EnglishStatus(*row.record),
-            row.record->blocked ? "1" : "0", row.record->ticked ? "1" : "0"};
+        const std::vector<std::string> fields = {std::to_string(row.key),
+                                                 std::to_string(row.record->parent),
+                                                 row.isChannel ? std::to_string(row.channel) : "",
+                                                 row.address,
+                                                 row.serial,
+                                                 row.cameraName,
+                                                 row.mac,
+                                                 row.firmware,
+                                                 row.model,
+                                                 row.multicast,
+                                                 std::to_string(row.record->statusId),
+                                                 EnglishStatus(*row.record),
+                                                 row.record->blocked ? "1" : "0",
+                                                 row.record->ticked ? "1" : "0"};
         for (std::size_t i = 0; i < fields.size(); ++i)
             out << (i ? "," : "") << CsvField(fields[i]);
         out << '\n';
@@ -165,9 +172,15 @@ void PrintDeviceList(std::ostream& out, const DeviceListOwner& owner, const std:
                      OutputFormat format)
 {
     switch (format) {
-    case OutputFormat::Json: PrintJson(out, owner, adapterAddress); break;
-    case OutputFormat::Csv: PrintCsv(out, owner); break;
-    case OutputFormat::Table: PrintTable(out, owner); break;
+    case OutputFormat::Json:
+        PrintJson(out, owner, adapterAddress);
+        break;
+    case OutputFormat::Csv:
+        PrintCsv(out, owner);
+        break;
+    case OutputFormat::Table:
+        PrintTable(out, owner);
+        break;
     }
 }
 

@@ -8,7 +8,8 @@ namespace quillon::cli {
 
 void AddListOptions(CLI::App& command, ListOptions& options)
 {
-    command.add_option("--adapter", options.adapter, "Address of the network adapter to search from (default: the first)");
+    command.add_option("--adapter", options.adapter,
+                       "Address of the network adapter to search from (default: the first)");
     command.add_option("--wait", options.waitSeconds, "Seconds to listen for answers")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
@@ -25,7 +26,8 @@ OutputFormat ListOptions::Format() const
 void AddSearchCommand(CLI::App& app, int& exitStatus)
 {
     auto options = std::make_shared<ListOptions>();
-    CLI::App* command = app.add_subcommand("search", "Find the devices on the adapter's segment and list them");
+    CLI::App* command =
+        app.add_subcommand("search", "Find the devices on the adapter's segment and list them");
     AddListOptions(*command, *options);
     command->callback([options, &exitStatus] {
         const std::string adapter = CliSession::ResolveAdapter(options->adapter);

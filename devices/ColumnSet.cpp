@@ -5,16 +5,17 @@ namespace quillon {
 const ColumnSet& BasicColumns()
 {
     using namespace ColumnId;
-    static const ColumnSet columns {{None, 80},     {Address, 105}, {Serial, 160},    {Mac, 110},
-            {Firmware, 140}, {Model, 170},  {Multicast, 105}, {Status, 0}};
+    static const ColumnSet columns{{None, 80},      {Address, 105}, {Serial, 160},    {Mac, 110},
+                                   {Firmware, 140}, {Model, 170},   {Multicast, 105}, {Status, 0}};
     return columns;
 }
 
 const ColumnSet& AdvancedColumns()
 {
     using namespace ColumnId;
-    static const ColumnSet columns {{None, 80},     {Address, 105},  {Serial, 160}, {CameraName, 100},   {Mac, 110},
-            {Firmware, 140}, {Model, 170},   {Multicast, 105}, {Status, 0}};
+    static const ColumnSet columns{{None, 80},        {Address, 105},   {Serial, 160},
+                                   {CameraName, 100}, {Mac, 110},       {Firmware, 140},
+                                   {Model, 170},      {Multicast, 105}, {Status, 0}};
     return columns;
 }
 

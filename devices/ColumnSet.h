@@ -27,7 +27,10 @@ using ColumnSet = std::vector<Column>;
 // Header column 0 holds the tick-all box; header column n >= 1 shows cell n - 1.
 const ColumnSet& BasicColumns();
 const ColumnSet& AdvancedColumns();
-inline const ColumnSet& ColumnsOf(bool advanced) { return advanced ? AdvancedColumns() : BasicColumns(); }
+inline const ColumnSet& ColumnsOf(bool advanced)
+{
+    return advanced ? AdvancedColumns() : BasicColumns();
+}
 
 // The cell that holds a column's text in a search mode, or -1 when the mode has no such column.
 int CellIndexOf(int columnId, bool advanced);

@@ -45,8 +45,8 @@ void DeviceFinder::SendDiscoveryRequest(const std::string& adapterAddress)
         UniqueFd socket = DiscoveryPort::OpenSocket(port->Port(), adapterAddress, interfaceIndex);
         if (!socket.Valid())
             continue; // no request on a port that cannot be set up, and no message
-        const long sent = DiscoveryPort::SendBroadcast(socket.Get(), std::string(kDiscoveryRequest), adapterAddress,
-                                                       interfaceIndex, port->Port());
+        const long sent = DiscoveryPort::SendBroadcast(socket.Get(), std::string(kDiscoveryRequest),
+                                                       adapterAddress, interfaceIndex, port->Port());
         if (sent != static_cast<long>(kDiscoveryRequest.size()) && m_sendFail)
             m_sendFail();
         port->Install(std::move(socket), interfaceIndex);
@@ -182,8 +182,9 @@ void DeviceFinder::HandleRecorderAnswer(const std::string& text)
         return;
     const DeviceInfo& info = reply->info;
     m_ports.Set(info[DeviceInfo::Address], static_cast<std::int32_t>(LeadingInteger(reply->httpPort)));
-    for (const DeviceInfo::Field required : {DeviceInfo::Address, DeviceInfo::Mac, DeviceInfo::Model,
-                                             DeviceInfo::CameraName, DeviceInfo::Firmware, DeviceInfo::Serial}) {
+    for (const DeviceInfo::Field required :
+         {DeviceInfo::Address, DeviceInfo::Mac, DeviceInfo::Model, DeviceInfo::CameraName,
+          DeviceInfo::Firmware, DeviceInfo::Serial}) {
         if (info[required].empty())
             return;
     }

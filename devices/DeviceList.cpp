@@ -135,25 +135,44 @@ void DeviceList::SortRows(int cellIndex, bool ascending)
 {
     m_sortColumn = cellIndex;
     SortGroup(m_topLevel, cellIndex, ascending);
-    for (auto& [key, record] : m_rows)
-        SortGroup(record.children, cellIndex, ascending);
+    for (auto& [key, record] : m_rows) {
+        if (record.children.size() > 1)
+            SortGroup(record.children, cellIndex, ascending);
+    }
 }
 
-void DeviceList::SortGroup(std::vector<DeviceKey>& group, int cellIndex, bool ascending)
+void DeviceList::SortGroup(std::vector<DeviceKey>& group, int cellIndex, bool ascending) const
 {
-    const auto less = [&](DeviceKey a, DeviceKey b) {
-        if (!ascending)
-            std::swap(a, b);
-        const std::optional<std::string> left = CellText(a, cellIndex);
-        const std::optional<std::string> right = CellText(b, cellIndex);
-        if (cellIndex == 0)
-            return AddressSortValue(left.value_or("")) < AddressSortValue(right.value_or(""));
-        // A row without the cell sorts before one that has it.
-        if (!left || !right)
-            return !left && right;
-        return CompareUtf16(*left, *right) < 0;
+    // Each row's sort value is read once, not at every comparison.
+    struct Entry
+    {
+        DeviceKey key;
+        const std::string* text; // null when the row has no such cell
+        std::uint32_t address;
     };
-    std::stable_sort(group.begin(), group.end(), less);
+    std::vector<Entry> entries;
+    entries.reserve(group.size());
+    for (const DeviceKey key : group) {
+        const DeviceRecord& record = *Find(key);
+        const bool hasCell = cellIndex >= 0 && static_cast<std::size_t>(cellIndex) < record.cells.size();
+        const std::string* text = hasCell ? &record.cells[cellIndex] : nullptr;
+        entries.push_back({key, text, cellIndex == 0 && text ? AddressSortValue(*text) : 0});
+    }
+    const auto less = [&](const Entry& a, const Entry& b) {
+        if (cellIndex == 0)
+            return a.address < b.address;
+        // A row without the cell sorts before one that has it.
+        if (!a.text || !b.text)
+            return !a.text && b.text;
+        return CompareUtf16(*a.text, *b.text) < 0;
+    };
+    const auto order = [&](const Entry& a, const Entry& b) { return ascending ? less(a, b) : less(b, a); };
+    // The list is re-sorted after every merge and is nearly always in order already.
+    if (std::is_sorted(entries.begin(), entries.end(), order))
+        return;
+    std::stable_sort(entries.begin(), entries.end(), order);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        group[i] = entries[i].key;
 }
 
 void DeviceList::SetColumns(const ColumnSet& columns)

@@ -60,7 +60,7 @@ public:
 
 private:
     std::vector<DeviceKey>& SiblingsOf(DeviceKey key);
-    void SortGroup(std::vector<DeviceKey>& group, int cellIndex, bool ascending);
+    void SortGroup(std::vector<DeviceKey>& group, int cellIndex, bool ascending) const;
 
     std::map<DeviceKey, DeviceRecord> m_rows;
     std::vector<DeviceKey> m_topLevel;

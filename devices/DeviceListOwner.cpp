@@ -80,7 +80,8 @@ DeviceKey DeviceListOwner::PlaceRows(const DeviceInfo& info)
             m_deviceRowAdded(info);
     }
     const std::string& channelLabel = info[DeviceInfo::ChannelLabel];
-    if (!channelLabel.empty() && ChannelCount(m_list.GetCellText(key, ColumnId::Firmware).value_or("")) != 0) {
+    if (!channelLabel.empty() &&
+        ChannelCount(m_list.GetCellText(key, ColumnId::Firmware).value_or("")) != 0) {
         // A multi-channel device shows the multicast address of its channel 1.
         if (LeadingInteger(channelLabel) == 1)
             m_list.SetCellText(key, CellIndexOf(ColumnId::Multicast, advanced), info[DeviceInfo::Multicast]);

@@ -24,9 +24,13 @@ void SetFlag(int socket, int level, int option)
 
 } // namespace
 
-DiscoveryPort::DiscoveryPort(std::uint16_t port) : m_port(port), m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+DiscoveryPort::DiscoveryPort(std::uint16_t port)
+    : m_port(port), m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
 
-UniqueFd DiscoveryPort::OpenSocket(std::uint16_t port, const std::string& adapterAddress, unsigned interfaceIndex)
+UniqueFd DiscoveryPort::OpenSocket(std::uint16_t port, const std::string& adapterAddress,
+                                   unsigned interfaceIndex)
 {
     in_addr adapter{};
     if (interfaceIndex == 0 || inet_pton(AF_INET, adapterAddress.c_str(), &adapter) != 1)
@@ -38,7 +42,8 @@ UniqueFd DiscoveryPort::OpenSocket(std::uint16_t port, const std::string& adapte
     SetFlag(socket.Get(), SOL_SOCKET, SO_BROADCAST);
     // Tells each datagram's interface, so only the adapter's segment is heard.
     SetFlag(socket.Get(), IPPROTO_IP, IP_PKTINFO);
-    if (setsockopt(socket.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBufferBytes, sizeof kReceiveBufferBytes) != 0)
+    if (setsockopt(socket.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBufferBytes,
+                   sizeof kReceiveBufferBytes) != 0)
         setsockopt(socket.Get(), SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
     // A socket bound to a unicast address never hears broadcasts, and devices outside the
     // adapter's subnet can only answer by broadcast: bind to any address on the port.

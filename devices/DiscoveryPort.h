@@ -20,7 +20,8 @@ public:
 
     // Opens a socket on the port that sends from the adapter and hears unicast and broadcast
     // datagrams arriving on the adapter's interface; invalid when that cannot be done.
-    static UniqueFd OpenSocket(std::uint16_t port, const std::string& adapterAddress, unsigned interfaceIndex);
+    static UniqueFd OpenSocket(std::uint16_t port, const std::string& adapterAddress,
+                               unsigned interfaceIndex);
     // Sends a broadcast on the port from the adapter; the number of bytes sent, or -1.
     static long SendBroadcast(int socket, const std::string& payload, const std::string& adapterAddress,
                               unsigned interfaceIndex, std::uint16_t port);

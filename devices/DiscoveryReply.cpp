@@ -88,7 +88,8 @@ std::optional<RecorderReply> ParseRecorderReply(std::string_view text)
         const std::string startTag = "<" + std::string(name) + ">";
         const std::size_t start = text.find(startTag, rootStart);
         const std::size_t end = text.find("</" + std::string(name) + ">", rootStart);
-        if (start == std::string_view::npos || end == std::string_view::npos || start >= end || end >= rootEnd)
+        if (start == std::string_view::npos || end == std::string_view::npos || start >= end ||
+            end >= rootEnd)
             return {};
         const std::size_t valueStart = start + startTag.size();
         return DeviceText(text.substr(valueStart, text.find('<', valueStart) - valueStart));

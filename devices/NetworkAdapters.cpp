@@ -31,8 +31,8 @@ std::vector<AdapterAddress> EnumerateAdapterAddresses()
             continue;
         if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK))
             continue;
-        adapters.push_back({DottedDecimal(entry->ifa_addr), DottedDecimal(entry->ifa_netmask), entry->ifa_name,
-                            if_nametoindex(entry->ifa_name)});
+        adapters.push_back({DottedDecimal(entry->ifa_addr), DottedDecimal(entry->ifa_netmask),
+                            entry->ifa_name, if_nametoindex(entry->ifa_name)});
     }
     return adapters;
 }

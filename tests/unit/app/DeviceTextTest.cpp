@@ -8,8 +8,8 @@ namespace {
 TEST(DeviceText, KeepsUtf8AndReadsOtherBytesAsLatin1)
 {
     EXPECT_EQ(DeviceText("Caf\xC3\xA9"), "Caf\xC3\xA9");
-    EXPECT_EQ(DeviceText("Caf\xE9"), "Caf\xC3\xA9");           // Latin-1 e-acute
-    EXPECT_EQ(DeviceText("\xC3"), "\xC3\x83");                  // a cut sequence is Latin-1 too
+    EXPECT_EQ(DeviceText("Caf\xE9"), "Caf\xC3\xA9");                   // Latin-1 e-acute
+    EXPECT_EQ(DeviceText("\xC3"), "\xC3\x83");                         // a cut sequence is Latin-1 too
     EXPECT_EQ(DeviceText("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80"); // an encoded surrogate is not UTF-8
 }
 
@@ -24,8 +24,8 @@ TEST(DeviceText, ComparesInUtf16Order)
     const Case cases[] = {
         {"", "", 0},
         {"abc", "abd", -1},
-        {"ab", "abc", -1},       // a prefix is the smaller
-        {"B", "a", -1},          // case-sensitive, code unit order
+        {"ab", "abc", -1},                       // a prefix is the smaller
+        {"B", "a", -1},                          // case-sensitive, code unit order
         {"\xEF\xBD\x81", "\xF0\x9F\x98\x80", 1}, // U+FF41 sorts after a surrogate pair in UTF-16
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81", -1},
         {"\xC3\xA9", "z", 1},

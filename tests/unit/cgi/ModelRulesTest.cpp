@@ -9,7 +9,7 @@ TEST(ModelRules, ChannelCountReadsOnlyThePlatform)
 {
     const std::pair<const char*, int> cases[] = {
         {"R5K-110-K3-V2.0", 4}, {"R9K-200-V1.0-ZQ", 8}, {"RHK-300", 16}, {"R9K", 0},
-        {"r9k-200", 0},          {"X-R5K-", 0},          {"", 0},         {"R2K-T7Q-K3", 0},
+        {"r9k-200", 0},         {"X-R5K-", 0},          {"", 0},         {"R2K-T7Q-K3", 0},
     };
     for (const auto& [firmware, channels] : cases)
         EXPECT_EQ(ChannelCount(firmware), channels) << firmware;

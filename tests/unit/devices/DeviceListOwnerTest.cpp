@@ -34,7 +34,10 @@ protected:
         owner.BeginSearch(false);
         owner.SetDeviceRowAddedHandler([this](const DeviceInfo& info) { exported.push_back(info); });
     }
-    std::string Cell(DeviceKey key, int columnId) { return owner.List().GetCellText(key, columnId).value_or("<none>"); }
+    std::string Cell(DeviceKey key, int columnId)
+    {
+        return owner.List().GetCellText(key, columnId).value_or("<none>");
+    }
 
     DeviceListOwner owner;
     std::vector<DeviceInfo> exported;
@@ -42,7 +45,8 @@ protected:
 
 TEST_F(OwnerTest, SameDeviceTwiceKeepsOneRowAndOnlyNonEmptyTextsOverwrite)
 {
-    const DeviceKey key = owner.MergeDeviceInfo(Report("10.0.0.1", "AA", "R2K-K3-V1", "S1", 0, "239.0.0.1"), 0);
+    const DeviceKey key =
+        owner.MergeDeviceInfo(Report("10.0.0.1", "AA", "R2K-K3-V1", "S1", 0, "239.0.0.1"), 0);
     DeviceInfo again = Report("10.0.0.1", "AA", "R2K-K3-V2");
     again[DeviceInfo::Model] = "IPC";
     EXPECT_EQ(owner.MergeDeviceInfo(again, 0), key);
@@ -79,8 +83,8 @@ TEST_F(OwnerTest, EncoderGetsChannelRowsUnderItsDeviceRow)
     EXPECT_FALSE(owner.List().Find(device)->hasDetails); // multi-channel devices show details per channel
     std::vector<DeviceKey> channels;
     for (int channel = 1; channel <= 4; ++channel)
-        channels.push_back(owner.MergeDeviceInfo(Report("10.0.0.9", "EE", fw, "ENC", channel,
-                                                        "239.0.0." + std::to_string(channel)), 0));
+        channels.push_back(owner.MergeDeviceInfo(
+            Report("10.0.0.9", "EE", fw, "ENC", channel, "239.0.0." + std::to_string(channel)), 0));
     const DeviceRecord& record = *owner.List().Find(device);
     ASSERT_EQ(record.children.size(), 4u);
     EXPECT_EQ(record.children, channels);
@@ -188,7 +192,8 @@ TEST_F(OwnerTest, AddressConflicts)
     EXPECT_TRUE(owner.CheckAddressConflict("10.0.0.1", "BB"));
     EXPECT_TRUE(owner.List().Find(first)->blocked);
     EXPECT_EQ(owner.List().Find(first)->statusId, TaskStatus::AddressConflict);
-    const DeviceKey second = owner.MergeDeviceInfo(Report("10.0.0.1", "BB", "K3"), TaskStatus::AddressConflict);
+    const DeviceKey second =
+        owner.MergeDeviceInfo(Report("10.0.0.1", "BB", "K3"), TaskStatus::AddressConflict);
     EXPECT_TRUE(owner.List().Find(second)->blocked);
 
     // Once both are listed, an answer of either marks the other, but a device that answers

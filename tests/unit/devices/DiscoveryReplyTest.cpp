@@ -53,14 +53,14 @@ TEST(DiscoveryReply, ReadsEveryField)
 TEST(DiscoveryReply, UnterminatedTextsStopAtTheNextField)
 {
     ReplyBuilder b;
-    b.Text(36, std::string(8, 'A'));          // serial 1 fills its field
-    b.Text(44, std::string(32, '1'));         // address runs into the multicast field
+    b.Text(36, std::string(8, 'A'));  // serial 1 fills its field
+    b.Text(44, std::string(32, '1')); // address runs into the multicast field
     b.Text(76, "239.1.1.1");
-    b.Text(128, std::string(32, 'F'));        // firmware runs into the port
+    b.Text(128, std::string(32, 'F')); // firmware runs into the port
     b.Byte(160, 80);
-    b.Text(192, std::string(26, 'S'));        // serial 2 runs into the channel byte
+    b.Text(192, std::string(26, 'S')); // serial 2 runs into the channel byte
     b.Byte(218, 2);
-    b.Text(240, std::string(28, 'M'));        // model runs to the datagram's end
+    b.Text(240, std::string(28, 'M')); // model runs to the datagram's end
     const DiscoveryReply reply = ParseDiscoveryReply(b.Bytes());
     EXPECT_EQ(reply.serial1, std::string(8, 'A'));
     EXPECT_EQ(reply.address, std::string(32, '1'));
@@ -91,11 +91,11 @@ TEST(DiscoveryReply, DeviceInfoSerialRuleAndChannelLabels)
         const char* serial;
     };
     const Case cases[] = {
-        {"R2K-T7Q-K3", "AB", "AB123", "AB123"},    // no "-ZQ": serial text 2
+        {"R2K-T7Q-K3", "AB", "AB123", "AB123"}, // no "-ZQ": serial text 2
         {"R2K-T7Q-K3", "AB", "XY", "XY"},
-        {"R2K-K3-ZQ", "AB", "AB123", "AB123"},     // "-ZQ": text 2 extends text 1
-        {"R2K-K3-ZQ", "AB", "XAB", "AB"},          // "-ZQ": otherwise text 1
-        {"R2K-K3-ZQ", "", "XY", "XY"},             // an empty text 1 begins every text
+        {"R2K-K3-ZQ", "AB", "AB123", "AB123"}, // "-ZQ": text 2 extends text 1
+        {"R2K-K3-ZQ", "AB", "XAB", "AB"},      // "-ZQ": otherwise text 1
+        {"R2K-K3-ZQ", "", "XY", "XY"},         // an empty text 1 begins every text
     };
     for (const Case& c : cases) {
         ReplyBuilder b = Camera();
@@ -159,12 +159,13 @@ TEST(RecorderReply, RootAndElementRules)
     const Case cases[] = {
         {"<ENR><IP>1.2.3.4</IP><Serial>S</Serial></ENR>", true, "1.2.3.4", "S"},
         {"<XNR><IP>1.2.3.4</IP></XNR><Serial>S</Serial>", true, "1.2.3.4", ""}, // after the root's end
-        {"<Serial>S</Serial><XNR><IP>1.2.3.4</IP></XNR>", true, "1.2.3.4", ""}, // before the root: not found from it
-        {"</XNR><XNR><IP>1.2.3.4</IP>", false, "", ""},                          // end tag before start tag
-        {"<XNR><IP>1.2.3.4</IP>", false, "", ""},                                // unterminated root
-        {"</XNR><XNR><ENR><IP>5.6.7.8</IP></ENR>", true, "5.6.7.8", ""},         // XNR out of order, ENR taken
-        {"<XNR></IP>1.2.3.4<IP></XNR>", true, "", ""},                           // element tags reversed
-        {"<XNR><IP>1.2<b>3</IP></XNR>", true, "1.2", ""},                        // value ends at the next '<'
+        {"<Serial>S</Serial><XNR><IP>1.2.3.4</IP></XNR>", true, "1.2.3.4",
+         ""},                                                            // before the root: not found from it
+        {"</XNR><XNR><IP>1.2.3.4</IP>", false, "", ""},                  // end tag before start tag
+        {"<XNR><IP>1.2.3.4</IP>", false, "", ""},                        // unterminated root
+        {"</XNR><XNR><ENR><IP>5.6.7.8</IP></ENR>", true, "5.6.7.8", ""}, // XNR out of order, ENR taken
+        {"<XNR></IP>1.2.3.4<IP></XNR>", true, "", ""},                   // element tags reversed
+        {"<XNR><IP>1.2<b>3</IP></XNR>", true, "1.2", ""},                // value ends at the next '<'
         {"<XNR><IP></IP></XNR>", true, "", ""},
         {"", false, "", ""},
     };

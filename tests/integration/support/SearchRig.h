@@ -1,0 +1,42 @@
+#pragma once
+// The front end's side of a search for tests and benchmarks: the user-interface thread is
+// the thread that builds the rig, and it serves the discovery engine while it waits.
+#include "app/QueuedUiThread.h"
+#include "devices/DeviceFinder.h"
+#include "devices/DeviceListOwner.h"
+#include "devices/DeviceSearch.h"
+#include "devices/HttpPortTable.h"
+
+#include <chrono>
+#include <functional>
+
+namespace quillon::testing {
+
+class SearchRig
+{
+public:
+    SearchRig() { finder.StartDiscoveryThreads(); }
+    ~SearchRig() { Stop(); }
+
+    // Serves the hand-overs until done() holds or the time is up; returns done().
+    bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        ui.ServeUntil([&] { return done() || std::chrono::steady_clock::now() >= deadline; },
+                      std::chrono::milliseconds(5));
+        return done();
+    }
+
+    void Stop()
+    {
+        ui.ServeWhile([this] { finder.StopDiscovery(); });
+    }
+
+    QueuedUiThread ui;
+    DeviceListOwner owner;
+    HttpPortTable ports;
+    DeviceFinder finder{ui, owner, ports};
+    DeviceSearch search{owner, finder};
+};
+
+} // namespace quillon::testing
