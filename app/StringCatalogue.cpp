@@ -2,8 +2,11 @@
 
 #include "app/EmbeddedStringTables.h"
 
+#include "app/DeviceText.h"
+
 #include <atomic>
 #include <charconv>
+#include <cstdlib>
 
 namespace quillon {
 namespace {
@@ -73,8 +76,63 @@ std::map<int, std::string> ParseStringTable(std::string_view fileText)
     return table;
 }
 
+int LanguageIdForLocale(std::string_view localeName)
+{
+    const std::string_view language = localeName.substr(0, localeName.find_first_of("_.@"));
+    if (language == "zh") {
+        // Traditional script for Taiwan, Hong Kong and Macau, or when the locale names it.
+        const bool traditional = localeName.find("TW") != std::string_view::npos ||
+                                 localeName.find("HK") != std::string_view::npos ||
+                                 localeName.find("MO") != std::string_view::npos ||
+                                 localeName.find("Hant") != std::string_view::npos;
+        return traditional ? 1028 : 2052;
+    }
+    static constexpr std::pair<std::string_view, int> primary[] = {
+        {"cs", 1029}, {"nl", 1043}, {"en", 1033}, {"fr", 1036}, {"hu", 1038}, {"it", 1040},
+        {"ja", 1041}, {"pl", 1045}, {"ro", 1048}, {"ru", 1049}, {"es", 1034},
+    };
+    for (const auto& [code, id] : primary) {
+        if (language == code)
+            return id;
+    }
+    return kLanguageEnglish;
+}
+
+int DesktopLanguageId()
+{
+    // The POSIX order in which a desktop session's locale settings apply to messages.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return LanguageIdForLocale(value);
+    }
+    return kLanguageEnglish;
+}
+
+const std::array<LanguageEntry, 13>& Languages()
+{
+    static const std::array<LanguageEntry, 13> languages = {{
+        {"Čeština", 1029},
+        {"Nederlands", 1043},
+        {"English", 1033},
+        {"Français", 1036},
+        {"Magyar", 1038},
+        {"Italiano", 1040},
+        {"日本語", 1041},
+        {"Polski", 1045},
+        {"Romana", 1048},
+        {"Русский", 1049},
+        {"Español", 1034},
+        {"简体中文", 2052},
+        {"繁體中文", 1028},
+    }};
+    return languages;
+}
+
 int TableIdOf(int languageId)
 {
+    if (languageId == kLanguageUserDefault)
+        languageId = DesktopLanguageId();
     switch (languageId) {
     case 1034:
         return 10; // Spanish
@@ -99,6 +157,11 @@ std::string LoadUiString(int id, int languageId)
 std::string LoadUiString(int id)
 {
     return LoadUiString(id, CurrentLanguage());
+}
+
+long LayoutNumber(int id)
+{
+    return LeadingInteger(LoadUiString(id));
 }
 
 int CurrentLanguage()

@@ -1,0 +1,44 @@
+#include "app/ExecutablePath.h"
+
+#include "app/SettingsPath.h"
+
+#include <atomic>
+#include <climits>
+#include <unistd.h>
+
+namespace quillon {
+namespace {
+
+std::atomic<bool> g_besideThisProgram{false};
+
+std::string RunningProgramPath()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+} // namespace
+
+std::string ApplicationExecutablePath()
+{
+    const std::string running = RunningProgramPath();
+    return g_besideThisProgram ? FolderOf(running) + std::string(kExecutableName) : running;
+}
+
+void UseApplicationBesideThisProgram()
+{
+    g_besideThisProgram = true;
+}
+
+std::string ApplicationFolder()
+{
+    return FolderOf(ApplicationExecutablePath());
+}
+
+} // namespace quillon
