@@ -1,5 +1,8 @@
 #include "cli/CliSession.h"
 
+#include "app/IniFile.h"
+#include "app/SettingsPath.h"
+#include "app/StringCatalogue.h"
 #include "devices/NetworkAdapters.h"
 
 #include <chrono>
@@ -9,6 +12,9 @@ namespace quillon::cli {
 
 CliSession::CliSession() : m_finder(m_ui, m_owner, m_ports), m_search(m_owner, m_finder)
 {
+    const IniFile file = IniFile::Load(SettingsPath());
+    SetLanguage(ReadLanguageSetting(file));
+    m_settings = ReadSettingsSections(file, m_owner.ManualDevices(), m_ports);
     m_finder.SetSendFailHandler([] { std::cerr << "quillon-cli: Send fail\n"; });
     m_finder.StartDiscoveryThreads();
 }
@@ -33,6 +39,12 @@ std::string CliSession::ResolveAdapter(const std::optional<std::string>& request
     for (const AdapterAddress& adapter : adapters)
         known += (known.empty() ? "" : ", ") + adapter.address;
     throw UsageError("no adapter has the address " + *requested + "; use one of: " + known);
+}
+
+bool CliSession::SaveSettings() const
+{
+    return RewriteSettingsFile(SettingsPath(), m_owner.ManualDevices(), m_ports, m_settings,
+                               CurrentLanguage());
 }
 
 void CliSession::Search(bool advanced, const std::string& adapterAddress, double seconds)

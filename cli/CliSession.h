@@ -2,10 +2,12 @@
 // What the command-line tool runs a command in: the user-interface thread served by the
 // main thread, the device list with its owner, the discovery engine and the search.
 #include "app/QueuedUiThread.h"
+#include "cgi/UserCredentials.h"
 #include "devices/DeviceFinder.h"
 #include "devices/DeviceListOwner.h"
-#include "devices/DeviceSearch.h"
 #include "devices/HttpPortTable.h"
+#include "settings/SettingsSections.h"
+#include "tasks/DeviceSearch.h"
 
 #include <optional>
 #include <stdexcept>
@@ -20,6 +22,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The tool shares the settings file of the application installed beside it: it reads it at
+// start like the application and rewrites it only after a command that changes it.
 class CliSession
 {
 public:
@@ -34,7 +38,12 @@ public:
     // Ends discovery while the main thread keeps serving the dispatcher's hand-overs.
     void StopDiscovery();
 
+    // Rewrites the settings file the way the application does at exit.
+    bool SaveSettings() const;
+
     QueuedUiThread& Ui() { return m_ui; }
+    UserCredentials& Credentials() { return m_credentials; }
+    SettingsSections& Settings() { return m_settings; }
     DeviceListOwner& Owner() { return m_owner; }
     HttpPortTable& Ports() { return m_ports; }
 
@@ -42,6 +51,8 @@ private:
     QueuedUiThread m_ui;
     DeviceListOwner m_owner;
     HttpPortTable m_ports;
+    UserCredentials m_credentials;
+    SettingsSections m_settings;
     DeviceFinder m_finder;
     DeviceSearch m_search;
     bool m_stopped = false;

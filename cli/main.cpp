@@ -2,11 +2,17 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 
+#include "app/CrashReport.h"
+#include "app/ExecutablePath.h"
+
 #include <iostream>
 
 int main(int argc, char** argv)
 {
     using namespace quillon::cli;
+    quillon::InstallCrashHandler();
+    // Settings and search lists are those of the application installed beside the tool.
+    quillon::UseApplicationBesideThisProgram();
     CLI::App app{"Find and manage network cameras, video encoders and recorders.", "quillon-cli"};
     app.require_subcommand(1);
     int exitStatus = 0;

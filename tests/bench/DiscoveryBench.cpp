@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     lab.StartFleet(Fleet(count), true);
     lab.EnterHost();
 
-    testing::SearchRig rig;
+    testing::SearchRig rig(lab.Folder());
     Clock::time_point lastRow;
     rig.owner.SetDeviceRowAddedHandler([&](const DeviceInfo&) { lastRow = Clock::now(); });
     const Clock::time_point request = Clock::now();

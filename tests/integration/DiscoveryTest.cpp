@@ -7,8 +7,10 @@
 #include "app/StringCatalogue.h"
 #include "tasks/TaskStatus.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 
 namespace quillon {
 namespace {
@@ -97,7 +99,7 @@ protected:
 
 TEST_F(DiscoveryInLab, BasicSearchListsTheFleet)
 {
-    SearchRig rig;
+    SearchRig rig(lab->Folder());
     rig.search.StartSearch(false, lab->AdapterAddress());
     const auto complete = [&] {
         const DeviceList& list = rig.owner.List();
@@ -151,11 +153,24 @@ TEST_F(DiscoveryInLab, BasicSearchListsTheFleet)
         EXPECT_EQ(rows[serial]->cells.back(), "The device IP address is conflict with another devices");
     }
     EXPECT_FALSE(rows["CAM-01"]->blocked);
+
+    // The search left its list: a header and one line per device row, in UTF-16.
+    std::ifstream csv(rig.search.Export().FilePath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << csv.rdbuf();
+    std::string text;
+    for (std::size_t i = 0; i + 1 < bytes.str().size(); i += 2)
+        text += bytes.str()[i];
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(kDeviceRows + 1));
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "IP Address,Serial No.,MAC Address,FW Version,Model,Multicast IP");
+    EXPECT_NE(text.find("192.168.5.20,CAM-02,00:1A:2B:00:00:02,R2K-T7Q-K3-V2.1.4,IPC-2100,239.0.1.1\n"),
+              std::string::npos);
 }
 
 TEST_F(DiscoveryInLab, SecondSearchStartsFromAnEmptyList)
 {
-    SearchRig rig;
+    SearchRig rig(lab->Folder());
     rig.search.StartSearch(false, lab->AdapterAddress());
     ASSERT_TRUE(
         rig.ServeUntil([&] { return rig.owner.List().Rows().size() == kAllRows; }, std::chrono::seconds(5)));
@@ -177,7 +192,7 @@ TEST_F(DiscoveryInLab, SecondSearchStartsFromAnEmptyList)
 
 TEST_F(DiscoveryInLab, NothingIsHeardFromAnAdapterThatIsNotThere)
 {
-    SearchRig rig;
+    SearchRig rig(lab->Folder());
     rig.search.StartSearch(false, "192.168.0.99");
     rig.ServeUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_TRUE(rig.owner.List().Rows().empty());

@@ -31,6 +31,8 @@ public:
     Lab& operator=(const Lab&) = delete;
 
     const std::string& Name() const { return m_name; }
+    // A private folder that lives as long as the lab, ending in '/'.
+    std::string Folder() const { return m_directory + "/"; }
     std::string AdapterAddress() const;
 
     // Starts devsim with the fleet in the LAN namespace and waits until it answers; verbose

@@ -4,8 +4,8 @@
 #include "app/QueuedUiThread.h"
 #include "devices/DeviceFinder.h"
 #include "devices/DeviceListOwner.h"
-#include "devices/DeviceSearch.h"
 #include "devices/HttpPortTable.h"
+#include "tasks/DeviceSearch.h"
 
 #include <chrono>
 #include <functional>
@@ -15,7 +15,12 @@ namespace quillon::testing {
 class SearchRig
 {
 public:
-    SearchRig() { finder.StartDiscoveryThreads(); }
+    // The search lists go to `exportFolder` (ending in '/').
+    explicit SearchRig(const std::string& exportFolder)
+    {
+        search.Export().SetFolder(exportFolder);
+        finder.StartDiscoveryThreads();
+    }
     ~SearchRig() { Stop(); }
 
     // Serves the hand-overs until done() holds or the time is up; returns done().

@@ -1,14 +1,16 @@
 #pragma once
 #include "devices/DeviceFinder.h"
 #include "devices/DeviceListOwner.h"
+#include "tasks/SearchExport.h"
 
 #include <string>
 
 namespace quillon {
 
 // A search start: the discovery sockets are closed, the list and its indexes are emptied
-// for the new mode, and the request leaves from the adapter. A search has no end of its
-// own; answers are merged until the next search starts.
+// for the new mode, the request leaves from the adapter and a new search list is begun.
+// A search has no end of its own; answers are merged until the next search starts, and
+// every new device row goes into the search's list on disk.
 class DeviceSearch
 {
 public:
@@ -16,9 +18,12 @@ public:
 
     void StartSearch(bool advanced, const std::string& adapterAddress);
 
+    SearchExport& Export() { return m_export; }
+
 private:
     DeviceListOwner& m_owner;
     DeviceFinder& m_finder;
+    SearchExport m_export;
 };
 
 } // namespace quillon

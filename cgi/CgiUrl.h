@@ -1,0 +1,35 @@
+#pragma once
+// The request targets of the devices' two CGI entry points: the command CGIs
+// ("/cgi-bin/cmd/<cgi>?<commands>") and the update CGI that moves whole files.
+#include "cgi/UserCredentials.h"
+
+#include <string>
+
+namespace quillon {
+
+// The update word an update target ends with.
+enum class UpdateKind
+{
+    Firmware = 0,
+    IspImage = 1,
+    IspFirmware = 2,
+    IspDevice = 3,
+    IspHardware = 4,
+    ConfigSet = 5,
+    ConfigGet = 6,
+};
+
+// "FIRMWARE", "ISP_IMAGE", ...; empty for a value outside the table.
+std::string UpdateWord(int kind);
+
+// Channel 1 and up get "CHANNEL=n&" in front of the commands; 0 and -1 address the whole device.
+std::string CgiCommandUrl(int channel, const std::string& cgi, const std::string& commands);
+
+// The update target of a kind for the whole device, with the user's account and password
+// inserted as they are.
+std::string UpdateUrl(const UserCredentials& credentials, int kind);
+
+// The configuration download of a channel (any channel other than 0 gets the prefix).
+std::string ConfigGetUrl(const UserCredentials& credentials, int channel);
+
+} // namespace quillon

@@ -1,0 +1,43 @@
+#pragma once
+// The one CGI request to a device: an HTTP GET with the device's port and the user's
+// credentials, answering Basic or Digest as the device asks, that hands back the start of
+// the body and one result code.
+#include "cgi/UserCredentials.h"
+#include "devices/HttpPortTable.h"
+
+#include <string>
+
+namespace quillon {
+
+namespace HttpResult {
+// Greater than 0: success, the number of body bytes kept.
+constexpr int EmptyBody = 0;        // status 200 without a body
+constexpr int TransportFailed = -1; // no connection, time-out, any transport failure
+constexpr int ErrorReply = -2;      // status 200 and "ERROR" in the body
+constexpr int Refused = -3;         // a status other than 200, or "bad account/password" in the body
+} // namespace HttpResult
+
+// What every request needs besides its own arguments.
+struct DeviceAccess
+{
+    const HttpPortTable& ports;
+    const UserCredentials& credentials;
+};
+
+struct HttpReply
+{
+    int result = HttpResult::TransportFailed;
+    // The body's first bufferSize - 1 bytes up to any NUL, kept unless the status was not 200.
+    std::string body;
+};
+
+// Time-outs apply to connecting and to each wait for data. Safe to call from many threads at once.
+HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const std::string& path,
+                  std::size_t bufferSize, long timeoutMs, bool useDefaultCredentials = false);
+
+// The time-outs the callers use.
+constexpr long kCgiTimeoutMs = 90000;
+constexpr long kPollTimeoutMs = 5000;
+constexpr std::size_t kReplyBufferSize = 2048;
+
+} // namespace quillon

@@ -1,0 +1,96 @@
+#include "tasks/SearchExport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace quillon {
+namespace {
+
+DeviceInfo Device(const std::string& address, const std::string& name)
+{
+    DeviceInfo info;
+    info[DeviceInfo::Address] = address;
+    info[DeviceInfo::Serial] = "SN1";
+    info[DeviceInfo::CameraName] = name;
+    info[DeviceInfo::Mac] = "00:11:22:33:44:55";
+    info[DeviceInfo::Firmware] = "R2K-K3";
+    info[DeviceInfo::Model] = "IPC";
+    info[DeviceInfo::Multicast] = "239.0.0.1";
+    return info;
+}
+
+class SearchExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("export-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        exporter.SetFolder(folder.string() + "/");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    std::filesystem::path folder;
+    SearchExport exporter;
+};
+
+TEST_F(SearchExportTest, OneHeaderPerSearchInUtf16WithoutByteOrderMark)
+{
+    exporter.StartSearch(1402652701); // 13 June 2014, 09:45:01 UTC
+    const std::string stamped = exporter.FilePath();
+    EXPECT_EQ(exporter.SearchStamp().size(), 12u);
+    EXPECT_EQ(stamped, folder.string() + "/Quillon_" + exporter.SearchStamp() + ".csv");
+    exporter.ExportDeviceLine(Device("10.0.0.1", "Gate"), false);
+    exporter.ExportDeviceLine(Device("10.0.0.2", "Door"), false);
+    const std::string expected = "IP Address,Serial No.,MAC Address,FW Version,Model,Multicast IP\n"
+                                 "10.0.0.1,SN1,00:11:22:33:44:55,R2K-K3,IPC,239.0.0.1\n"
+                                 "10.0.0.2,SN1,00:11:22:33:44:55,R2K-K3,IPC,239.0.0.1\n";
+    EXPECT_EQ(Read(stamped), Utf16LittleEndian(expected));
+    EXPECT_EQ(Read(stamped).substr(0, 4), std::string("I\0P\0", 4));
+
+    // A search started within the same second appends to the same file with a second header.
+    exporter.StartSearch(1402652701);
+    exporter.ExportDeviceLine(Device("10.0.0.3", "Yard"), true);
+    const std::string advanced =
+        "IP Address,Serial No.,Camera Name,MAC Address,FW Version,Model,Multicast IP\n"
+        "10.0.0.3,SN1,Yard,00:11:22:33:44:55,R2K-K3,IPC,239.0.0.1\n";
+    EXPECT_EQ(Read(stamped), Utf16LittleEndian(expected + advanced));
+}
+
+TEST_F(SearchExportTest, FieldsThatWouldBreakTheLineAreQuoted)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"Gate, north", "\"Gate, north\""}, {"The \"big\" one", "\"The \"\"big\"\" one\""},
+        {"two\nlines", "\"two\nlines\""},   {"plain", "plain"},
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+    };
+    for (const auto& [name, field] : names)
+        EXPECT_EQ(SearchExport::DeviceLine(Device("10.0.0.1", name), true),
+                  std::string("10.0.0.1,SN1,") + field + ",00:11:22:33:44:55,R2K-K3,IPC,239.0.0.1\n");
+    EXPECT_EQ(Utf16LittleEndian("\xC3\xA9\xF0\x9F\x98\x80"), std::string("\xE9\x00\x3D\xD8\x00\xDE", 6));
+}
+
+TEST_F(SearchExportTest, UnwritableFolderLosesLinesSilentlyAndKeepsTheHeaderPending)
+{
+    exporter.SetFolder(folder.string() + "/missing/");
+    exporter.StartSearch(1402652701);
+    exporter.ExportDeviceLine(Device("10.0.0.1", "Gate"), false);
+    EXPECT_FALSE(std::filesystem::exists(exporter.FilePath()));
+    std::filesystem::create_directories(folder / "missing");
+    exporter.ExportDeviceLine(Device("10.0.0.2", "Door"), false);
+    EXPECT_EQ(Read(exporter.FilePath()).substr(0, 20), Utf16LittleEndian("IP Address"));
+}
+
+} // namespace
+} // namespace quillon
