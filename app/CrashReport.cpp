@@ -37,14 +37,22 @@ char g_executable[4096] = "";
 const char* SignalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    case SIGTRAP: return "SIGTRAP";
-    case SIGSYS: return "SIGSYS";
-    default: return "unknown signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGTRAP:
+        return "SIGTRAP";
+    case SIGSYS:
+        return "SIGSYS";
+    default:
+        return "unknown signal";
     }
 }
 
@@ -52,36 +60,54 @@ const char* SignalName(int signal)
 const char* CodeName(int signal, int code)
 {
     switch (code) {
-    case SI_USER: return "sent by kill";
-    case SI_TKILL: return "sent by tkill";
-    case SI_QUEUE: return "sent by sigqueue";
-    default: break;
+    case SI_USER:
+        return "sent by kill";
+    case SI_TKILL:
+        return "sent by tkill";
+    case SI_QUEUE:
+        return "sent by sigqueue";
+    default:
+        break;
     }
     switch (signal) {
     case SIGSEGV:
-        if (code == SEGV_MAPERR) return "address not mapped";
-        if (code == SEGV_ACCERR) return "access not permitted";
+        if (code == SEGV_MAPERR)
+            return "address not mapped";
+        if (code == SEGV_ACCERR)
+            return "access not permitted";
         break;
     case SIGBUS:
-        if (code == BUS_ADRALN) return "misaligned address";
-        if (code == BUS_ADRERR) return "address does not exist";
-        if (code == BUS_OBJERR) return "hardware error";
+        if (code == BUS_ADRALN)
+            return "misaligned address";
+        if (code == BUS_ADRERR)
+            return "address does not exist";
+        if (code == BUS_OBJERR)
+            return "hardware error";
         break;
     case SIGFPE:
-        if (code == FPE_INTDIV) return "integer division by zero";
-        if (code == FPE_INTOVF) return "integer overflow";
-        if (code == FPE_FLTDIV) return "floating-point division by zero";
-        if (code == FPE_FLTINV) return "invalid floating-point operation";
+        if (code == FPE_INTDIV)
+            return "integer division by zero";
+        if (code == FPE_INTOVF)
+            return "integer overflow";
+        if (code == FPE_FLTDIV)
+            return "floating-point division by zero";
+        if (code == FPE_FLTINV)
+            return "invalid floating-point operation";
         break;
     case SIGILL:
-        if (code == ILL_ILLOPC) return "illegal opcode";
-        if (code == ILL_PRVOPC) return "privileged opcode";
+        if (code == ILL_ILLOPC)
+            return "illegal opcode";
+        if (code == ILL_PRVOPC)
+            return "privileged opcode";
         break;
     case SIGTRAP:
-        if (code == TRAP_BRKPT) return "breakpoint";
-        if (code == TRAP_TRACE) return "trace trap";
+        if (code == TRAP_BRKPT)
+            return "breakpoint";
+        if (code == TRAP_TRACE)
+            return "trace trap";
         break;
-    default: break;
+    default:
+        break;
     }
     return nullptr;
 }
@@ -192,8 +218,7 @@ void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
     days += 719468;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
     day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
@@ -249,8 +274,12 @@ void WriteReport(int fd, int signal, const siginfo_t* info, const void* context,
     out.Text(g_programName).Text(" crashed.\n");
 
     const int code = info != nullptr ? info->si_code : 0;
-    out.Text("Signal: ").Decimal(static_cast<std::uint64_t>(signal)).Text(" (")
-        .Text(SignalName(signal)).Text("), code ").SignedDecimal(code);
+    out.Text("Signal: ")
+        .Decimal(static_cast<std::uint64_t>(signal))
+        .Text(" (")
+        .Text(SignalName(signal))
+        .Text("), code ")
+        .SignedDecimal(code);
     if (const char* name = CodeName(signal, code))
         out.Text(" (").Text(name).Char(')');
     out.Char('\n');
@@ -260,8 +289,11 @@ void WriteReport(int fd, int signal, const siginfo_t* info, const void* context,
     if (info == nullptr)
         out.Text("unknown\n");
     else if (code <= 0)
-        out.Text("none (sent by process ").SignedDecimal(info->si_pid).Text(", user ")
-            .Decimal(info->si_uid).Text(")\n");
+        out.Text("none (sent by process ")
+            .SignedDecimal(info->si_pid)
+            .Text(", user ")
+            .Decimal(info->si_uid)
+            .Text(")\n");
     else
         out.Address(reinterpret_cast<std::uintptr_t>(info->si_addr)).Char('\n');
 
@@ -311,8 +343,8 @@ void OnCrash(int signal, siginfo_t* info, void* context)
     const pid_t self = gettid();
     pid_t expected = 0;
     if (g_reportingThread.compare_exchange_strong(expected, self)) {
-        const int fd = open(kCrashReportFileName,
-                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd =
+            open(kCrashReportFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd >= 0) {
             WriteReport(fd, signal, info, context, self);
             close(fd);
@@ -325,7 +357,7 @@ void OnCrash(int signal, siginfo_t* info, void* context)
     // Hand the signal to its default handling: it is blocked while we are here, so it stays
     // pending and ends the process (with a core dump where enabled) once the interrupted
     // context is restored, as if this handler had never been installed.
-    struct sigaction defaults{};
+    struct sigaction defaults = {};
     defaults.sa_handler = SIG_DFL;
     sigemptyset(&defaults.sa_mask);
     sigaction(signal, &defaults, nullptr);
@@ -346,8 +378,8 @@ void* MapSignalStack(std::size_t& mappingSize, stack_t& stack)
     size = (size + page - 1) / page * page;
 
     mappingSize = size + page;
-    void* mapping = mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    void* mapping =
+        mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (mapping == MAP_FAILED)
         return nullptr;
     mprotect(mapping, page, PROT_NONE);
@@ -386,7 +418,7 @@ void InstallCrashHandler()
         if (MapSignalStack(mappingSize, stack) != nullptr)
             sigaltstack(&stack, nullptr);
 
-        struct sigaction action{};
+        struct sigaction action = {};
         action.sa_sigaction = OnCrash;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         // A second fault inside the handler then ends the process at once by the kernel's

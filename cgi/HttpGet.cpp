@@ -24,6 +24,7 @@ struct Transfer
     std::string body;
     bool full = false;
     long idleLimitMs = 0;
+    const DeviceAccess* access = nullptr;
     Clock::time_point lastData = Clock::now();
     curl_off_t lastReceived = 0;
 };
@@ -49,6 +50,8 @@ std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user
 int WatchIdle(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.access->Abandoned())
+        return 1;
     const Clock::time_point now = Clock::now();
     if (received != transfer.lastReceived) {
         transfer.lastReceived = received;
@@ -71,7 +74,7 @@ HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const 
     InitialiseCurlOnce();
     HttpReply reply;
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl || bufferSize == 0)
+    if (!curl || bufferSize == 0 || access.Abandoned())
         return reply;
 
     const auto [account, password] =
@@ -82,6 +85,7 @@ HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const 
     transfer.curl = curl.get();
     transfer.limit = bufferSize - 1;
     transfer.idleLimitMs = timeoutMs;
+    transfer.access = &access;
 
     const std::string origin = "http://" + address + ":" + std::to_string(access.ports.PortOf(address));
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(

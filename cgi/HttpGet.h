@@ -5,6 +5,7 @@
 #include "cgi/UserCredentials.h"
 #include "devices/HttpPortTable.h"
 
+#include <atomic>
 #include <string>
 
 namespace quillon {
@@ -22,6 +23,10 @@ struct DeviceAccess
 {
     const HttpPortTable& ports;
     const UserCredentials& credentials;
+    // Set when the program is closing: requests under way end at once as transport failures.
+    const std::atomic<bool>* abandon = nullptr;
+
+    bool Abandoned() const { return abandon && abandon->load(); }
 };
 
 struct HttpReply

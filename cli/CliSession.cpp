@@ -7,10 +7,11 @@
 
 #include <chrono>
 #include <iostream>
+#include <sstream>
 
 namespace quillon::cli {
 
-CliSession::CliSession() : m_finder(m_ui, m_owner, m_ports), m_search(m_owner, m_finder)
+CliSession::CliSession() : m_finder(m_ui, m_owner, m_ports), m_search(m_owner, m_finder, m_ui, m_access)
 {
     const IniFile file = IniFile::Load(SettingsPath());
     SetLanguage(ReadLanguageSetting(file));
@@ -21,7 +22,7 @@ CliSession::CliSession() : m_finder(m_ui, m_owner, m_ports), m_search(m_owner, m
 
 CliSession::~CliSession()
 {
-    StopDiscovery();
+    Finish();
 }
 
 std::string CliSession::ResolveAdapter(const std::optional<std::string>& requested)
@@ -41,25 +42,59 @@ std::string CliSession::ResolveAdapter(const std::optional<std::string>& request
     throw UsageError("no adapter has the address " + *requested + "; use one of: " + known);
 }
 
-bool CliSession::SaveSettings() const
-{
-    return RewriteSettingsFile(SettingsPath(), m_owner.ManualDevices(), m_ports, m_settings,
-                               CurrentLanguage());
-}
-
 void CliSession::Search(bool advanced, const std::string& adapterAddress, double seconds)
 {
     m_search.StartSearch(advanced, adapterAddress);
     m_ui.ServeFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(seconds)));
+    // No new answers from here on; the ones heard are completed.
+    m_finder.CloseDiscoverySockets();
+    const auto busy = [&] { return m_finder.Busy() || m_search.ManualQueriesRunning(); };
+    if (busy())
+        std::cerr << "quillon-cli: waiting for the devices that answered to finish their queries\n";
+    m_ui.ServeUntil([&] { return !busy(); });
 }
 
-void CliSession::StopDiscovery()
+std::vector<std::string> CliSession::Select(const std::string& selection)
 {
-    if (m_stopped)
+    DeviceList& list = m_owner.List();
+    if (selection == "all") {
+        list.TickAll(true);
+        return {};
+    }
+    std::vector<std::string> unmatched;
+    std::stringstream names(selection);
+    for (std::string name; std::getline(names, name, ',');) {
+        bool matched = false;
+        for (const DeviceKey key : list.TopLevelRows()) {
+            if (list.GetCellText(key, ColumnId::Address) == name ||
+                list.GetCellText(key, ColumnId::Mac) == name) {
+                list.SetTicked(key, true);
+                matched = true;
+            }
+        }
+        if (!matched)
+            unmatched.push_back(name);
+    }
+    return unmatched;
+}
+
+void CliSession::Finish()
+{
+    if (m_finished)
         return;
-    m_stopped = true;
-    m_ui.ServeWhile([this] { m_finder.StopDiscovery(); });
+    m_finished = true;
+    m_abandon = true;
+    m_ui.ServeWhile([this] {
+        m_finder.StopDiscovery();
+        m_search.WaitForManualQueries();
+    });
+}
+
+bool CliSession::SaveSettings() const
+{
+    return RewriteSettingsFile(SettingsPath(), m_owner.ManualDevices(), m_ports, m_settings,
+                               CurrentLanguage());
 }
 
 } // namespace quillon::cli

@@ -1,7 +1,10 @@
 #pragma once
 // What the command-line tool runs a command in: the user-interface thread served by the
-// main thread, the device list with its owner, the discovery engine and the search.
+// main thread, the device list with its owner, the discovery engine and the search. The
+// tool shares the settings file of the application installed beside it: it reads it at
+// start like the application and rewrites it only after a command that changes it.
 #include "app/QueuedUiThread.h"
+#include "cgi/HttpGet.h"
 #include "cgi/UserCredentials.h"
 #include "devices/DeviceFinder.h"
 #include "devices/DeviceListOwner.h"
@@ -9,9 +12,11 @@
 #include "settings/SettingsSections.h"
 #include "tasks/DeviceSearch.h"
 
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quillon::cli {
 
@@ -22,8 +27,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The tool shares the settings file of the application installed beside it: it reads it at
-// start like the application and rewrites it only after a command that changes it.
 class CliSession
 {
 public:
@@ -33,29 +36,35 @@ public:
     // The adapter to search from: the given address, which must belong to an adapter, or the first adapter.
     static std::string ResolveAdapter(const std::optional<std::string>& requested);
 
-    // Starts a search and merges answers for `seconds`.
+    // Starts a search, merges answers for `seconds`, then lets the devices heard by then
+    // finish their queries (Advanced Search, devices added by hand) before it returns.
     void Search(bool advanced, const std::string& adapterAddress, double seconds);
-    // Ends discovery while the main thread keeps serving the dispatcher's hand-overs.
-    void StopDiscovery();
-
+    // Ticks the device rows named by address or MAC ("all": every device row); returns the
+    // names that match no row.
+    std::vector<std::string> Select(const std::string& selection);
+    // Ends discovery and every query still under way, serving their hand-overs meanwhile.
+    void Finish();
     // Rewrites the settings file the way the application does at exit.
     bool SaveSettings() const;
 
     QueuedUiThread& Ui() { return m_ui; }
-    UserCredentials& Credentials() { return m_credentials; }
-    SettingsSections& Settings() { return m_settings; }
     DeviceListOwner& Owner() { return m_owner; }
     HttpPortTable& Ports() { return m_ports; }
+    UserCredentials& Credentials() { return m_credentials; }
+    const DeviceAccess& Access() const { return m_access; }
+    SettingsSections& Settings() { return m_settings; }
 
 private:
     QueuedUiThread m_ui;
     DeviceListOwner m_owner;
     HttpPortTable m_ports;
     UserCredentials m_credentials;
+    std::atomic<bool> m_abandon{false};
+    DeviceAccess m_access{m_ports, m_credentials, &m_abandon};
     SettingsSections m_settings;
     DeviceFinder m_finder;
     DeviceSearch m_search;
-    bool m_stopped = false;
+    bool m_finished = false;
 };
 
 } // namespace quillon::cli

@@ -1,4 +1,5 @@
 #pragma once
+#include "cli/CliSession.h"
 #include "cli/ListOutput.h"
 
 #include <CLI/CLI.hpp>
@@ -7,19 +8,28 @@
 
 namespace quillon::cli {
 
-// Options that every command reading the list shares.
-struct ListOptions
+// Options that every command shares: where and how long to search, the credentials the
+// devices are asked with, and how the list is printed.
+struct CommonOptions
 {
     std::optional<std::string> adapter;
     double waitSeconds = 3;
     std::string format = "table";
+    std::string account = UserCredentials::kDefaultAccount;
+    std::string password = UserCredentials::kDefaultPassword;
+    bool advanced = false;
 
     OutputFormat Format() const;
 };
 
-void AddListOptions(CLI::App& command, ListOptions& options);
+void AddCommonOptions(CLI::App& command, CommonOptions& options);
+
+// Takes the credentials, resolves the adapter and runs the search a command acts on;
+// returns the adapter's address.
+std::string SearchFirst(CliSession& session, const CommonOptions& options);
 
 // Each command registers itself; its callback stores the command's exit status.
 void AddSearchCommand(CLI::App& app, int& exitStatus);
+void AddManualDeviceCommands(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

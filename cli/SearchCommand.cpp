@@ -1,4 +1,3 @@
-#include "cli/CliSession.h"
 #include "cli/Commands.h"
 
 #include <iostream>
@@ -6,7 +5,7 @@
 
 namespace quillon::cli {
 
-void AddListOptions(CLI::App& command, ListOptions& options)
+void AddCommonOptions(CLI::App& command, CommonOptions& options)
 {
     command.add_option("--adapter", options.adapter,
                        "Address of the network adapter to search from (default: the first)");
@@ -16,24 +15,35 @@ void AddListOptions(CLI::App& command, ListOptions& options)
     command.add_option("--format", options.format, "Output format: table, csv or json")
         ->check(CLI::IsMember({"table", "csv", "json"}))
         ->capture_default_str();
+    command.add_option("--account", options.account, "Account the devices are asked with")
+        ->capture_default_str();
+    command.add_option("--password", options.password, "Password the devices are asked with");
+    command.add_flag("--advanced", options.advanced, "Advanced Search: ask every device for its description");
 }
 
-OutputFormat ListOptions::Format() const
+OutputFormat CommonOptions::Format() const
 {
     return format == "json" ? OutputFormat::Json : format == "csv" ? OutputFormat::Csv : OutputFormat::Table;
 }
 
+std::string SearchFirst(CliSession& session, const CommonOptions& options)
+{
+    const std::string adapter = CliSession::ResolveAdapter(options.adapter);
+    session.Credentials().Set(options.account, options.password);
+    session.Search(options.advanced, adapter, options.waitSeconds);
+    return adapter;
+}
+
 void AddSearchCommand(CLI::App& app, int& exitStatus)
 {
-    auto options = std::make_shared<ListOptions>();
+    auto options = std::make_shared<CommonOptions>();
     CLI::App* command =
         app.add_subcommand("search", "Find the devices on the adapter's segment and list them");
-    AddListOptions(*command, *options);
+    AddCommonOptions(*command, *options);
     command->callback([options, &exitStatus] {
-        const std::string adapter = CliSession::ResolveAdapter(options->adapter);
         CliSession session;
-        session.Search(false, adapter, options->waitSeconds);
-        session.StopDiscovery();
+        const std::string adapter = SearchFirst(session, *options);
+        session.Finish();
         PrintDeviceList(std::cout, session.Owner(), adapter, options->Format());
         exitStatus = 0;
     });

@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     int exitStatus = 0;
     AddSearchCommand(app, exitStatus);
+    AddManualDeviceCommands(app, exitStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -76,6 +76,12 @@ void DeviceFinder::StopDiscovery()
     m_threads.clear();
 }
 
+bool DeviceFinder::Busy()
+{
+    std::lock_guard lock(m_queueMutex);
+    return m_handling || !m_replyQueue.empty() || !m_textQueue.empty() || !m_assignQueue.empty();
+}
+
 void DeviceFinder::SetInformationQuery(InformationQuery query)
 {
     m_query = std::move(query);
@@ -130,6 +136,7 @@ void DeviceFinder::DispatcherLoop()
             });
             if (!m_running)
                 return;
+            m_handling = true;
         }
         if (const auto reply = takeOldest(m_replyQueue))
             HandleDeviceAnswer(*reply);
@@ -137,6 +144,8 @@ void DeviceFinder::DispatcherLoop()
             HandleRecorderAnswer(*text);
         if (const auto assign = takeOldest(m_assignQueue))
             m_ui.Send([&] { m_owner.OnAddressAssignReply(*assign); });
+        std::lock_guard lock(m_queueMutex);
+        m_handling = false;
     }
 }
 

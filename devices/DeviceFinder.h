@@ -50,6 +50,9 @@ public:
     // user-interface thread must keep serving it meanwhile (call this from another thread).
     void StopDiscovery();
 
+    // True while answers wait in the queues or one is being handled.
+    bool Busy();
+
     void SetInformationQuery(InformationQuery query);
     // Shows "Send fail" the front end's way; called on the thread that sends the request.
     void SetSendFailHandler(std::function<void()> handler);
@@ -74,6 +77,7 @@ private:
     std::mutex m_queueMutex;
     std::condition_variable m_queued;
     bool m_running = true;
+    bool m_handling = false;
     std::deque<std::string> m_textQueue;
     std::deque<DiscoveryReplyBytes> m_replyQueue;
     std::deque<AssignReplyBytes> m_assignQueue;

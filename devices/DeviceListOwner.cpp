@@ -137,6 +137,47 @@ void DeviceListOwner::BlockRow(DeviceKey key)
     }
 }
 
+void DeviceListOwner::RemoveManualDevices(const std::string& address)
+{
+    if (address != "0.0.0.0") {
+        RemoveManualDevice(address);
+        return;
+    }
+    std::vector<std::string> ticked;
+    for (const DeviceKey key : m_list.TickedDevices())
+        ticked.push_back(m_list.GetCellText(key, ColumnId::Address).value_or(""));
+    for (const std::string& each : ticked)
+        RemoveManualDevice(each);
+}
+
+void DeviceListOwner::RemoveManualDevice(const std::string& address)
+{
+    const auto manual = m_manualDevices.find(address);
+    if (manual == m_manualDevices.end())
+        return;
+    if (const DeviceKey key = FindRow(address, manual->second)) {
+        for (const DeviceKey child : m_list.Find(key)->children)
+            EraseIndexEntry(m_list.CellText(child, 0).value_or(""), child);
+        EraseIndexEntry(address, key);
+        m_list.DeleteRow(key);
+        if (m_deviceCount > 0)
+            --m_deviceCount;
+    }
+    // Forgotten even when it has no row (its query may not have answered yet).
+    m_manualDevices.erase(manual);
+}
+
+void DeviceListOwner::EraseIndexEntry(const std::string& text, DeviceKey key)
+{
+    const auto [first, last] = m_addressIndex.equal_range(text);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.key == key) {
+            m_addressIndex.erase(it);
+            return;
+        }
+    }
+}
+
 bool DeviceListOwner::CheckAddressConflict(const std::string& address, const std::string& mac)
 {
     bool conflict = false;

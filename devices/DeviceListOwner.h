@@ -29,6 +29,10 @@ public:
     void SetFirmwareCell(DeviceKey key, std::string_view text);
     // Blocks a row: grey text, details and address buttons disabled, refused by batch tasks.
     void BlockRow(DeviceKey key);
+    // Forgets a device added by hand and deletes its row with its channel rows and their
+    // index entries; "0.0.0.0" does so for the address of every ticked row. Devices that
+    // only discovery found are left as they are.
+    void RemoveManualDevices(const std::string& address);
 
     // DiscoveryOwner
     bool CheckAddressConflict(const std::string& address, const std::string& mac) override;
@@ -53,6 +57,9 @@ public:
     bool TickAllBoxState() const { return m_tickAllBox; }
 
 private:
+    void RemoveManualDevice(const std::string& address);
+    void EraseIndexEntry(const std::string& text, DeviceKey key);
+
     DeviceList m_list;
     AddressIndex m_addressIndex;
     ManualDeviceTable m_manualDevices;

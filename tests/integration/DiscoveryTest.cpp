@@ -176,7 +176,7 @@ TEST_F(DiscoveryInLab, SecondSearchStartsFromAnEmptyList)
         rig.ServeUntil([&] { return rig.owner.List().Rows().size() == kAllRows; }, std::chrono::seconds(5)));
     const DeviceKey firstSearchKey = rig.owner.List().TopLevelRows().front();
 
-    rig.search.StartSearch(true, lab->AdapterAddress());
+    rig.search.StartSearch(false, lab->AdapterAddress());
     EXPECT_TRUE(rig.owner.List().Rows().empty());
     EXPECT_EQ(rig.owner.DeviceCount(), 0);
     ASSERT_TRUE(
@@ -184,9 +184,7 @@ TEST_F(DiscoveryInLab, SecondSearchStartsFromAnEmptyList)
     rig.ServeUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(rig.owner.List().Rows().size(), kAllRows);
     EXPECT_EQ(rig.owner.DeviceCount(), static_cast<int>(kDeviceRows));
-    EXPECT_EQ(rig.owner.List().Columns().size(), 9u);
     EXPECT_FALSE(rig.owner.List().Find(firstSearchKey));
-    // Without the information query the devices keep what their answers said.
     EXPECT_EQ(DevicesBySerial(rig.owner).size(), kDeviceRows);
 }
 

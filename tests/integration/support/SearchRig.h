@@ -2,13 +2,16 @@
 // The front end's side of a search for tests and benchmarks: the user-interface thread is
 // the thread that builds the rig, and it serves the discovery engine while it waits.
 #include "app/QueuedUiThread.h"
+#include "cgi/HttpGet.h"
 #include "devices/DeviceFinder.h"
 #include "devices/DeviceListOwner.h"
 #include "devices/HttpPortTable.h"
 #include "tasks/DeviceSearch.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace quillon::testing {
 
@@ -34,14 +37,21 @@ public:
 
     void Stop()
     {
-        ui.ServeWhile([this] { finder.StopDiscovery(); });
+        abandon = true;
+        ui.ServeWhile([this] {
+            finder.StopDiscovery();
+            search.WaitForManualQueries();
+        });
     }
 
     QueuedUiThread ui;
     DeviceListOwner owner;
     HttpPortTable ports;
+    UserCredentials credentials;
+    std::atomic<bool> abandon{false};
+    DeviceAccess access{ports, credentials, &abandon};
     DeviceFinder finder{ui, owner, ports};
-    DeviceSearch search{owner, finder};
+    DeviceSearch search{owner, finder, ui, access};
 };
 
 } // namespace quillon::testing

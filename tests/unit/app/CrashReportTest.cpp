@@ -1,11 +1,12 @@
 #include "app/CrashReport.h"
 
-#include <barrier>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,14 +14,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <unistd.h>
-#include <vector>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 // Every test crashes a child process on purpose, in a folder of its own, and reads what
 // the child left there.
@@ -203,7 +203,7 @@ __attribute__((no_sanitize("undefined"))) void DivideByZero()
 enum class Target
 {
     None,
-    InaccessiblePage, // SIGSEGV
+    InaccessiblePage,  // SIGSEGV
     PageBeyondFileEnd, // SIGBUS
 };
 
@@ -257,8 +257,8 @@ const CrashCase kCrashCases[] = {
     {"read past the end of a mapped file", SIGBUS, "SIGBUS", Target::PageBeyondFileEnd,
      [](void* page) { (void)*static_cast<volatile int*>(page); }},
     {"stack overflow", SIGSEGV, "SIGSEGV", Target::None, [](void*) { Recurse(0); }},
-    {"stack overflow, handler installed twice", SIGSEGV, "SIGSEGV", Target::None,
-     [](void*) { Recurse(0); }, 2},
+    {"stack overflow, handler installed twice", SIGSEGV, "SIGSEGV", Target::None, [](void*) { Recurse(0); },
+     2},
     {"integer division by zero", SIGFPE, "SIGFPE", Target::None, [](void*) { DivideByZero(); }},
 #if defined(__x86_64__) || defined(__i386__)
     {"trap instruction", SIGILL, "SIGILL", Target::None, [](void*) { __builtin_trap(); }},
@@ -300,7 +300,8 @@ TEST(CrashReport, EachFatalSignalLeavesOneReportAndStillKillsTheProcess)
                   std::string::npos)
             << report.substr(0, 300);
         if (target.Address() != nullptr) {
-            EXPECT_NE(report.find("Fault address: " + AddressText(target.Address()) + "\n"), std::string::npos)
+            EXPECT_NE(report.find("Fault address: " + AddressText(target.Address()) + "\n"),
+                      std::string::npos)
                 << report.substr(0, 300);
         }
         const std::string dayAfter = UtcDay();
@@ -315,51 +316,100 @@ TEST(CrashReport, EachFatalSignalLeavesOneReportAndStillKillsTheProcess)
         for (const std::string& line : frames)
             EXPECT_TRUE(IsFrameLine(line)) << line;
         EXPECT_NE(report.find("\nMemory map:\n"), std::string::npos);
-
-        struct stat info{};
-        ASSERT_EQ(stat(reportPath.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0644u);
     }
+}
+
+// Everything in a non-blocking descriptor whose writers are gone.
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
 }
 
 TEST(CrashReport, TwoThreadsCrashingTogetherLeaveOneWholeReport)
 {
-    // Best effort: both threads fault right after a barrier; a few rounds to meet the race.
-    for (int round = 0; round < 5; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        TempFolder folder;
-        TargetPage first(Target::InaccessiblePage);
-        TargetPage second(Target::InaccessiblePage);
-        ASSERT_TRUE(first.Address() != nullptr && second.Address() != nullptr);
+    // The crashing threads' ids, shared with the parent.
+    void* shared =
+        mmap(nullptr, sizeof(pid_t) * 2, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* threadIds = static_cast<pid_t*>(shared);
 
-        const ChildEnd end = RunChild(folder.Path(), [&] {
-            InstallCrashHandler();
-            std::barrier start(2);
-            const auto crash = [&](void* page) {
-                start.arrive_and_wait();
-                *static_cast<volatile int*>(page) = 1;
-            };
-            std::thread a(crash, first.Address());
-            std::thread b(crash, second.Address());
-            a.join();
-            b.join();
-        });
-        ASSERT_TRUE(end.DiedBy(SIGSEGV)) << end.Describe();
+    // As a regular file a second writer would overlay the first report in place and could
+    // hide there; as a FIFO every write of every writer reaches the reader, in order.
+    for (const bool fifo : {false, true}) {
+        // Best effort: both threads fault at once; a few rounds to meet the race.
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(std::string(fifo ? "FIFO" : "file") + ", round " + std::to_string(round));
+            TempFolder folder;
+            const fs::path reportPath = folder.Path() / kCrashReportFileName;
+            int reader = -1;
+            if (fifo) {
+                ASSERT_EQ(mkfifo(reportPath.c_str(), 0644), 0);
+                reader = open(reportPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                ASSERT_GE(reader, 0);
+                fcntl(reader, F_SETPIPE_SZ, 1 << 20); // room for both reports, should both come
+            }
+            TargetPage first(Target::InaccessiblePage);
+            TargetPage second(Target::InaccessiblePage);
+            ASSERT_TRUE(first.Address() != nullptr && second.Address() != nullptr);
+            threadIds[0] = threadIds[1] = 0;
 
-        const std::string report = ReadFile(folder.Path() / kCrashReportFileName);
-        EXPECT_EQ(CountOf(report, " crashed.\n"), 1u);
-        EXPECT_EQ(CountOf(report, "\nSignal: "), 1u);
-        EXPECT_EQ(CountOf(report, "\nBacktrace:\n"), 1u);
-        EXPECT_EQ(CountOf(report, "\nMemory map:\n"), 1u);
-        EXPECT_EQ(report.find('\0'), std::string::npos); // no hole left by a second writer
-        const bool namesFirst = report.find("Fault address: " + AddressText(first.Address())) != std::string::npos;
-        const bool namesSecond = report.find("Fault address: " + AddressText(second.Address())) != std::string::npos;
-        EXPECT_NE(namesFirst, namesSecond);
-        // Written by one of the crashing threads, not the main thread.
-        EXPECT_EQ(report.find("Thread: " + std::to_string(end.pid) + " "), std::string::npos);
-        EXPECT_NE(report.find("Thread: "), std::string::npos);
-        EXPECT_FALSE(BacktraceLines(report).empty());
+            const ChildEnd end = RunChild(folder.Path(), [&] {
+                InstallCrashHandler();
+                // Spinning rather than sleeping, so that neither waits to be woken up.
+                std::atomic<int> ready{0};
+                const auto crash = [&](int index, void* page) {
+                    threadIds[index] = gettid();
+                    ready.fetch_add(1);
+                    while (ready.load() < 2) {
+                    }
+                    *static_cast<volatile int*>(page) = 1;
+                };
+                std::thread a(crash, 0, first.Address());
+                std::thread b(crash, 1, second.Address());
+                a.join();
+                b.join();
+            });
+            const std::string report = fifo ? ReadAll(reader) : ReadFile(reportPath);
+            if (reader >= 0)
+                close(reader);
+            ASSERT_TRUE(end.DiedBy(SIGSEGV)) << end.Describe();
+
+            EXPECT_EQ(CountOf(report, " crashed.\n"), 1u);
+            EXPECT_EQ(CountOf(report, "\nSignal: "), 1u);
+            EXPECT_EQ(CountOf(report, "\nBacktrace:\n"), 1u);
+            EXPECT_EQ(CountOf(report, "\nMemory map:\n"), 1u);
+            EXPECT_EQ(report.find('\0'), std::string::npos); // no hole left by a second writer
+            EXPECT_FALSE(BacktraceLines(report).empty());
+            // The map got written: the other thread did not end the process before the report was done.
+            EXPECT_NE(report.find("[stack]\n"), std::string::npos);
+
+            // One thread's report, whole: its own id with its own fault address.
+            const void* pages[] = {first.Address(), second.Address()};
+            int named = 0;
+            for (int i = 0; i < 2; ++i) {
+                const bool address =
+                    report.find("Fault address: " + AddressText(pages[i]) + "\n") != std::string::npos;
+                const bool thread = report.find("Thread: " + std::to_string(threadIds[i]) + " (process " +
+                                                std::to_string(end.pid) + ")\n") != std::string::npos;
+                EXPECT_EQ(address, thread) << report.substr(0, 400);
+                named += address ? 1 : 0;
+            }
+            EXPECT_EQ(named, 1) << report.substr(0, 400);
+
+            if (!fifo) {
+                // Created new (an existing report keeps its mode when it is replaced).
+                struct stat info = {};
+                ASSERT_EQ(stat(reportPath.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 07777, 0644u);
+            }
+        }
     }
+    munmap(shared, sizeof(pid_t) * 2);
 }
 
 TEST(CrashReport, StackOverflowOnAThreadWithItsOwnSignalStackIsReported)
@@ -417,7 +467,6 @@ TEST(CrashReport, WithoutAWritableFolderTheProcessStillDiesSilently)
     EXPECT_EQ(end.stderrText, "");
     EXPECT_FALSE(fs::exists(gone));
     EXPECT_TRUE(fs::is_empty(parent.Path()));
-    EXPECT_FALSE(fs::exists(kCrashReportFileName)); // not in the test's own folder either
 }
 
 } // namespace

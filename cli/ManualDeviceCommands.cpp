@@ -1,0 +1,103 @@
+// add and remove: devices beyond the broadcast domain, remembered in the settings file.
+#include "app/StringCatalogue.h"
+#include "cli/Commands.h"
+#include "tasks/ManualDevices.h"
+#include "tasks/TaskStatus.h"
+
+#include <iostream>
+#include <memory>
+
+namespace quillon::cli {
+namespace {
+
+struct AddOptions : CommonOptions
+{
+    std::string address;
+    std::string port;
+};
+
+struct RemoveOptions : CommonOptions
+{
+    std::string address = "0.0.0.0";
+    std::string select;
+};
+
+int RunAdd(const AddOptions& options)
+{
+    CliSession session;
+    const std::string adapter = SearchFirst(session, options);
+    DeviceListOwner& owner = session.Owner();
+    if (const int warning = CheckManualAddition(options.address, options.port, owner.List()))
+        throw UsageError(LoadUiString(warning));
+    session.Ports().Set(options.address, static_cast<std::int32_t>(std::stol(options.port)));
+    const ManualDeviceTable before = owner.ManualDevices();
+    std::cerr << "quillon-cli: asking " << options.address << " on port " << options.port << '\n';
+    session.Ui().ServeWhile([&] {
+        ManualDeviceQuery(session.Access(), session.Ui(), owner, {{options.address, ""}},
+                          ManualQueryMode::Addition);
+    });
+    const DeviceRecord* row = nullptr;
+    for (const auto& [key, record] : owner.List().Rows()) {
+        if (record.isDevice && record.cells[0] == options.address && record.statusId != 0)
+            row = &record;
+    }
+    const bool answered = row && row->statusId == TaskStatus::Success;
+    std::cerr << options.address << ": " << (row ? LoadUiString(row->statusId) : "no answer") << '\n';
+    session.Finish();
+    PrintDeviceList(std::cout, owner, adapter, options.Format());
+    if (owner.ManualDevices() != before && !session.SaveSettings())
+        std::cerr << "quillon-cli: the settings file could not be written; the device is not remembered\n";
+    if (!answered)
+        std::cerr << "quillon-cli: " << options.address
+                  << " did not answer; check its address, port, account and password; it is not remembered\n";
+    return answered ? 0 : 1;
+}
+
+int RunRemove(const RemoveOptions& options)
+{
+    CliSession session;
+    DeviceListOwner& owner = session.Owner();
+    if (options.address != "0.0.0.0" && !owner.ManualDevices().count(options.address))
+        throw UsageError(options.address + " is not a device added by hand; nothing to remove");
+    const std::string adapter = SearchFirst(session, options);
+    if (options.address == "0.0.0.0") {
+        if (options.select.empty())
+            throw UsageError("remove without an address removes the selected devices: add --select");
+        const std::vector<std::string> unmatched = session.Select(options.select);
+        if (!unmatched.empty())
+            throw UsageError("no listed device has the address or MAC " + unmatched.front());
+    }
+    const ManualDeviceTable before = owner.ManualDevices();
+    owner.RemoveManualDevices(options.address);
+    session.Finish();
+    PrintDeviceList(std::cout, owner, adapter, options.Format());
+    if (owner.ManualDevices() != before && !session.SaveSettings()) {
+        std::cerr << "quillon-cli: the settings file could not be written; the removal is lost\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void AddManualDeviceCommands(CLI::App& app, int& exitStatus)
+{
+    auto add = std::make_shared<AddOptions>();
+    CLI::App* addCommand =
+        app.add_subcommand("add", "Add a device beyond the broadcast domain by address and HTTP port");
+    addCommand->add_option("ADDRESS", add->address, "The device's IPv4 address")->required();
+    addCommand->add_option("PORT", add->port, "The device's HTTP port")->required();
+    AddCommonOptions(*addCommand, *add);
+    addCommand->callback([add, &exitStatus] { exitStatus = RunAdd(*add); });
+
+    auto remove = std::make_shared<RemoveOptions>();
+    CLI::App* removeCommand = app.add_subcommand(
+        "remove", "Forget a device added by hand (0.0.0.0 with --select: the selected ones)");
+    removeCommand->add_option("ADDRESS", remove->address, "The device's address, or 0.0.0.0")
+        ->capture_default_str();
+    removeCommand->add_option("--select", remove->select, "all, or addresses and MACs separated by commas");
+    AddCommonOptions(*removeCommand, *remove);
+    removeCommand->callback([remove, &exitStatus] { exitStatus = RunRemove(*remove); });
+}
+
+} // namespace quillon::cli
