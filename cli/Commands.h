@@ -18,18 +18,20 @@ struct CommonOptions
     std::string account = UserCredentials::kDefaultAccount;
     std::string password = UserCredentials::kDefaultPassword;
     bool advanced = false;
+    std::string select; // which listed devices are ticked: all, or addresses and MACs
 
     OutputFormat Format() const;
 };
 
 void AddCommonOptions(CLI::App& command, CommonOptions& options);
 
-// Takes the credentials, resolves the adapter and runs the search a command acts on;
-// returns the adapter's address.
+// Takes the credentials, resolves the adapter, runs the search a command acts on and ticks
+// the devices of --select; returns the adapter's address.
 std::string SearchFirst(CliSession& session, const CommonOptions& options);
 
 // Each command registers itself; its callback stores the command's exit status.
 void AddSearchCommand(CLI::App& app, int& exitStatus);
 void AddManualDeviceCommands(CLI::App& app, int& exitStatus);
+void AddRebootCommands(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

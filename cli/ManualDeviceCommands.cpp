@@ -19,7 +19,6 @@ struct AddOptions : CommonOptions
 struct RemoveOptions : CommonOptions
 {
     std::string address = "0.0.0.0";
-    std::string select;
 };
 
 int RunAdd(const AddOptions& options)
@@ -60,13 +59,8 @@ int RunRemove(const RemoveOptions& options)
     if (options.address != "0.0.0.0" && !owner.ManualDevices().count(options.address))
         throw UsageError(options.address + " is not a device added by hand; nothing to remove");
     const std::string adapter = SearchFirst(session, options);
-    if (options.address == "0.0.0.0") {
-        if (options.select.empty())
-            throw UsageError("remove without an address removes the selected devices: add --select");
-        const std::vector<std::string> unmatched = session.Select(options.select);
-        if (!unmatched.empty())
-            throw UsageError("no listed device has the address or MAC " + unmatched.front());
-    }
+    if (options.address == "0.0.0.0" && options.select.empty())
+        throw UsageError("remove without an address removes the selected devices: add --select");
     const ManualDeviceTable before = owner.ManualDevices();
     owner.RemoveManualDevices(options.address);
     session.Finish();
@@ -95,7 +89,6 @@ void AddManualDeviceCommands(CLI::App& app, int& exitStatus)
         "remove", "Forget a device added by hand (0.0.0.0 with --select: the selected ones)");
     removeCommand->add_option("ADDRESS", remove->address, "The device's address, or 0.0.0.0")
         ->capture_default_str();
-    removeCommand->add_option("--select", remove->select, "all, or addresses and MACs separated by commas");
     AddCommonOptions(*removeCommand, *remove);
     removeCommand->callback([remove, &exitStatus] { exitStatus = RunRemove(*remove); });
 }

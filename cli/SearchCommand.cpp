@@ -19,6 +19,7 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options)
         ->capture_default_str();
     command.add_option("--password", options.password, "Password the devices are asked with");
     command.add_flag("--advanced", options.advanced, "Advanced Search: ask every device for its description");
+    command.add_option("--select", options.select, "Devices to tick: all, or addresses and MACs separated by commas");
 }
 
 OutputFormat CommonOptions::Format() const
@@ -31,6 +32,12 @@ std::string SearchFirst(CliSession& session, const CommonOptions& options)
     const std::string adapter = CliSession::ResolveAdapter(options.adapter);
     session.Credentials().Set(options.account, options.password);
     session.Search(options.advanced, adapter, options.waitSeconds);
+    if (!options.select.empty()) {
+        const std::vector<std::string> unmatched = session.Select(options.select);
+        if (!unmatched.empty())
+            throw UsageError("no listed device has the address or MAC " + unmatched.front() +
+                             "; search first to see the list");
+    }
     return adapter;
 }
 

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     int exitStatus = 0;
     AddSearchCommand(app, exitStatus);
     AddManualDeviceCommands(app, exitStatus);
+    AddRebootCommands(app, exitStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -121,6 +121,8 @@ void DeviceListOwner::SetStatus(DeviceKey key, int statusId)
     record->statusColour = TaskStatus::IsSuccess(statusId) ? kStatusColourSuccess : kStatusColourFailure;
     record->statusId = statusId;
     m_list.SetCellText(key, CellIndexOf(ColumnId::Status, m_list.Advanced()), LoadUiString(statusId));
+    if (m_statusShown)
+        m_statusShown(key, statusId);
 }
 
 void DeviceListOwner::SetFirmwareCell(DeviceKey key, std::string_view text)
@@ -228,6 +230,11 @@ void DeviceListOwner::OnAddressAssignReply(const AssignReplyBytes& reply)
 void DeviceListOwner::AddUrlLogin(const std::string& address)
 {
     m_urlLogins.insert(address);
+}
+
+void DeviceListOwner::SetStatusShownHandler(std::function<void(DeviceKey, int)> handler)
+{
+    m_statusShown = std::move(handler);
 }
 
 void DeviceListOwner::SetDeviceRowAddedHandler(std::function<void(const DeviceInfo&)> handler)

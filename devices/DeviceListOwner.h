@@ -43,6 +43,8 @@ public:
 
     // Called for every new device row with the report that created it (the search's CSV list).
     void SetDeviceRowAddedHandler(std::function<void(const DeviceInfo&)> handler);
+    // Called after every status a row shows, for front ends that follow them.
+    void SetStatusShownHandler(std::function<void(DeviceKey, int)> handler);
 
     DeviceList& List() { return m_list; }
     const DeviceList& List() const { return m_list; }
@@ -69,6 +71,7 @@ private:
     bool m_tickAllBox = false;
     std::atomic<bool> m_advancedSearch{false};
     std::function<void(const DeviceInfo&)> m_deviceRowAdded;
+    std::function<void(DeviceKey, int)> m_statusShown;
 };
 
 } // namespace quillon
