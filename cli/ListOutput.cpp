@@ -1,5 +1,6 @@
 #include "cli/ListOutput.h"
 
+#include "app/CsvField.h"
 #include "app/DeviceText.h"
 #include "app/StringCatalogue.h"
 
@@ -85,18 +86,6 @@ void PrintJson(std::ostream& out, const DeviceListOwner& owner, const std::strin
     out << document.dump(2) << '\n';
 }
 
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 void PrintCsv(std::ostream& out, const DeviceListOwner& owner)
 {

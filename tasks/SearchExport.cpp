@@ -1,5 +1,6 @@
 #include "tasks/SearchExport.h"
 
+#include "app/CsvField.h"
 #include "app/ExecutablePath.h"
 
 #include <cstdint>
@@ -9,19 +10,6 @@
 namespace quillon {
 namespace {
 
-// A field that holds a separator, a quote or a line break is quoted so that it stays one field.
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 std::string JoinLine(const std::vector<std::string>& fields)
 {
