@@ -86,7 +86,6 @@ void PrintJson(std::ostream& out, const DeviceListOwner& owner, const std::strin
     out << document.dump(2) << '\n';
 }
 
-
 void PrintCsv(std::ostream& out, const DeviceListOwner& owner)
 {
     const DeviceList& list = owner.List();

@@ -10,7 +10,6 @@
 namespace quillon {
 namespace {
 
-
 std::string JoinLine(const std::vector<std::string>& fields)
 {
     std::string line;
