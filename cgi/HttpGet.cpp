@@ -61,6 +61,17 @@ int WatchIdle(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_
     return now - transfer.lastData > std::chrono::milliseconds(transfer.idleLimitMs) ? 1 : 0;
 }
 
+// The URL curl takes for the request. Digest authentication signs the URL's path, so it is
+// the target itself wherever curl accepts it as a URL; the request line carries the target
+// unchanged in any case.
+std::string UrlFor(const std::string& origin, const std::string& path)
+{
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    const bool accepted =
+        url && curl_url_set(url.get(), CURLUPART_URL, (origin + path).c_str(), 0) == CURLUE_OK;
+    return accepted ? origin + path : origin + "/";
+}
+
 bool Contains(const std::string& text, const char* word)
 {
     return text.find(word) != std::string::npos;
@@ -91,7 +102,7 @@ HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const 
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
         curl_slist_append(nullptr, "Pragma: no-cache"), &curl_slist_free_all);
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, (origin + "/").c_str());
+    curl_easy_setopt(handle, CURLOPT_URL, UrlFor(origin, path).c_str());
     // The target goes out exactly as composed: nothing in it is escaped or checked.
     curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, path.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);

@@ -1,6 +1,7 @@
 // One search in a lab against a fleet of simulated cameras: how many answers arrive as rows,
 // and how long after the request the last row is listed.
 //   discovery_bench [DEVICES]   (root; default 1000)
+#include "support/CameraFleet.h"
 #include "support/Lab.h"
 #include "support/SearchRig.h"
 
@@ -13,27 +14,6 @@ using namespace quillon;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-nlohmann::json Fleet(int count)
-{
-    nlohmann::json devices = nlohmann::json::array();
-    for (int n = 0; n < count; ++n) {
-        char mac[18];
-        std::snprintf(mac, sizeof mac, "00:1A:2B:00:%02X:%02X", n >> 8 & 0xFF, n & 0xFF);
-        devices.push_back(
-            {{"kind", "camera"},
-             {"address", "10.10." + std::to_string(n / 250 + 1) + "." + std::to_string(n % 250 + 2)},
-             {"netmask", "255.255.0.0"},
-             {"mac", mac},
-             {"firmware", "R2K-T7Q-K3-V2.1.4"},
-             {"model", "IPC-2100"},
-             {"serial1", "S"},
-             {"serial2", "SN" + std::to_string(100000 + n)},
-             {"multicast", "239.0.0.1"}});
-    }
-    return {{"devices", devices}};
-}
-
 // devsim logs "request N: D devices answered with A datagrams in T ms (F failed)" per request.
 int AnswersSent(const std::string& log)
 {
@@ -53,8 +33,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "discovery_bench: run as root (it builds a private network lab)\n");
         return 2;
     }
-    testing::Lab lab({"10.10.0.1/16"});
-    lab.StartFleet(Fleet(count), true);
+    testing::Lab lab({testing::HostAddressOf(10)});
+    lab.StartFleet(testing::CameraFleet(count, 10), true);
     lab.EnterHost();
 
     testing::SearchRig rig(lab.Folder());

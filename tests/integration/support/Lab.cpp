@@ -192,6 +192,13 @@ void Lab::LeaveHost()
     m_originalNamespace = -1;
 }
 
+std::string Lab::InstallCli() const
+{
+    const std::string path = Folder() + "quillon-cli";
+    std::filesystem::copy_file(QUILLON_CLI, path, std::filesystem::copy_options::overwrite_existing);
+    return path;
+}
+
 CommandResult Lab::RunInHost(const std::vector<std::string>& argv) const
 {
     std::vector<std::string> command = {QUILLON_NETLAB, "exec", m_name, "host", "--"};

@@ -47,6 +47,11 @@ public:
     void EnterHost();
     void LeaveHost();
 
+    // A copy of quillon-cli in the lab's folder, so that the settings file and the search
+    // lists it keeps beside the application are the lab's own; returns its path.
+    std::string InstallCli() const;
+    std::string SettingsFile() const { return Folder() + "Quillon_Setting.ini"; }
+
     // Runs a program inside the host namespace.
     CommandResult RunInHost(const std::vector<std::string>& argv) const;
 

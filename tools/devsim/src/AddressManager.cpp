@@ -78,7 +78,7 @@ AddressManager::AddressManager(NetworkInterface networkInterface) : m_interface(
         close(m_fd);
         throw std::runtime_error(std::string("rtnetlink bind: ") + std::strerror(error));
     }
-    // Without this, taking away the first address of a subnet (address assignment will) would
+    // Without this, taking away the first address of a subnet (address assignment does) would
     // silently take every other device address of that subnet with it. The namespace is ours.
     std::ofstream("/proc/sys/net/ipv4/conf/" + m_interface.name + "/promote_secondaries") << "1\n";
 }

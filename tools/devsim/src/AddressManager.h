@@ -21,8 +21,8 @@ NetworkInterface ChooseInterface(const std::optional<std::string>& name);
 
 // Puts device addresses on the interface over rtnetlink (no process per address, so a thousand
 // take milliseconds) and takes off again, at the end, exactly those it put there. An address that
-// was already on the interface is used as it is and left alone. Address assignment will add and
-// remove single addresses while devsim runs.
+// was already on the interface is used as it is and left alone. Address assignment adds and
+// removes single addresses while devsim runs.
 class AddressManager
 {
 public:

@@ -6,7 +6,7 @@ namespace devsim {
 
 // One protocol's part of the UDP receive loop. Every datagram heard on the devices' ports is
 // offered to each handler in turn until one takes it: discovery takes the 8-byte request,
-// address assignment will take its 224-byte request on port 6005.
+// address assignment takes its 224-byte request on port 6005.
 class DatagramHandler
 {
 public:

@@ -14,13 +14,6 @@ namespace {
 
 constexpr uint32_t kLimitedBroadcast = 0xffffffff;
 
-// A device hears a broadcast to everyone or to its own subnet, and a unicast to its own address.
-bool Hears(const Device& device, uint32_t destination)
-{
-    return destination == kLimitedBroadcast || destination == device.address ||
-           (device.prefixLength <= 30 && destination == (device.address | ~device.netmask));
-}
-
 // Counts the answers of one request so the last one sent can report how long the burst took.
 struct RequestReport
 {
@@ -57,9 +50,9 @@ struct RequestReport
 
 } // namespace
 
-DiscoveryResponder::DiscoveryResponder(const Fleet& fleet, Scheduler& scheduler, UdpSocket& replySocket,
+DiscoveryResponder::DiscoveryResponder(FleetState& state, Scheduler& scheduler, UdpSocket& replySocket,
                                        UdpSocket& recorderSocket, bool verbose)
-    : m_fleet(fleet), m_scheduler(scheduler), m_replySocket(replySocket), m_recorderSocket(recorderSocket),
+    : m_state(state), m_scheduler(scheduler), m_replySocket(replySocket), m_recorderSocket(recorderSocket),
       m_verbose(verbose), m_random(std::random_device{}())
 {
 }
@@ -89,11 +82,16 @@ bool DiscoveryResponder::OnDatagram(const Datagram& datagram)
         return true;
     }
 
+    // Devices change at run time (reboots, address moves): their answers are built under the lock.
+    std::unique_lock lock(m_state.mutex);
+    const Fleet& fleet = m_state.fleet;
     std::vector<const Device*> answering;
-    for (const Device& device : m_fleet.devices)
-        if (device.discovery && (device.kind == DeviceKind::Recorder) == recorders &&
+    for (std::size_t i = 0; i < fleet.devices.size(); ++i) {
+        const Device& device = fleet.devices[i];
+        if (device.discovery && m_state.Present(i) && (device.kind == DeviceKind::Recorder) == recorders &&
             Hears(device, datagram.destinationAddress))
             answering.push_back(&device);
+    }
 
     if (m_verbose)
         std::fprintf(stderr, "devsim: request %llu on port %u from %s:%u to %s: %zu devices answer\n",
@@ -111,21 +109,21 @@ bool DiscoveryResponder::OnDatagram(const Datagram& datagram)
 
     const uint16_t port = datagram.localPort;
     const int interfaceIndex = datagram.interfaceIndex;
-    std::uniform_int_distribution<uint32_t> spread(0, m_fleet.answerSpreadMs > 0 ? m_fleet.answerSpreadMs - 1
-                                                                                 : 0);
+    std::uniform_int_distribution<uint32_t> spread(0,
+                                                   fleet.answerSpreadMs > 0 ? fleet.answerSpreadMs - 1 : 0);
 
     std::vector<std::pair<Scheduler::Clock::time_point, Scheduler::Job>> jobs;
     jobs.reserve(answering.size());
     for (std::size_t i = 0; i < answering.size(); ++i) {
         const Device& device = *answering[i];
         uint64_t offsetMs = device.answerDelayMs;
-        if (m_fleet.answerSpreadMs > 0)
-            offsetMs += m_fleet.spreadMode == SpreadMode::Even
-                            ? uint64_t(m_fleet.answerSpreadMs) * i / answering.size()
+        if (fleet.answerSpreadMs > 0)
+            offsetMs += fleet.spreadMode == SpreadMode::Even
+                            ? uint64_t(fleet.answerSpreadMs) * i / answering.size()
                             : spread(m_random);
 
         // The answers are built now, on the receiving thread, so the sending thread never reads
-        // device state that later modules (address assignment) may change.
+        // device state that address assignment may change.
         std::vector<std::string> payloads;
         if (recorders) {
             payloads.push_back(BuildRecorderReply(device));
@@ -158,6 +156,7 @@ bool DiscoveryResponder::OnDatagram(const Datagram& datagram)
                               report->DeviceDone();
                           });
     }
+    lock.unlock();
     m_scheduler.PostAll(std::move(jobs));
     return true;
 }

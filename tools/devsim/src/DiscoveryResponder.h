@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DatagramHandler.h"
-#include "Fleet.h"
+#include "FleetState.h"
 #include "Scheduler.h"
 #include "UdpSocket.h"
 
@@ -13,11 +13,12 @@ namespace devsim {
 
 // The devices' side of the discovery protocol: a request heard on port 6005 is answered by every
 // camera and encoder, one heard on port 2900 by every recorder, each after its delay, from its own
-// address, by broadcast or to the requester. Nothing but the exact 8-byte request is answered.
+// address, by broadcast or to the requester. Nothing but the exact 8-byte request is answered, and
+// only by devices that are present (switched on, not rebooting) at their current address.
 class DiscoveryResponder : public DatagramHandler
 {
 public:
-    DiscoveryResponder(const Fleet& fleet, Scheduler& scheduler, UdpSocket& replySocket,
+    DiscoveryResponder(FleetState& state, Scheduler& scheduler, UdpSocket& replySocket,
                        UdpSocket& recorderSocket, bool verbose);
 
     // Every datagram heard on a discovery port. Returns true when it was a request and answers
@@ -25,7 +26,7 @@ public:
     bool OnDatagram(const Datagram& datagram) override;
 
 private:
-    const Fleet& m_fleet;
+    FleetState& m_state;
     Scheduler& m_scheduler;
     UdpSocket& m_replySocket;
     UdpSocket& m_recorderSocket;

@@ -1,5 +1,6 @@
 #include "Fleet.h"
 
+#include "CgiStore.h"
 #include "DiscoveryWire.h"
 #include "Ipv4.h"
 
@@ -61,9 +62,29 @@ constexpr FieldRule kFieldRules[] = {
     {"answer_delay_ms", kAll},
     {"discovery", kAll},
     {"reply_overrides", kAll},
+    {"gateway", kAll},
+    {"power", kAll},
+    {"http", kAll},
+    {"http_delay_ms", kAll},
+    {"system_info_size", kAll},
+    {"system_info_pad", kAll},
+    {"system_info", kAll},
+    {"profile", kAll},
+    {"unit_type", kAll},
+    {"production_id", kAll},
+    {"oem_model", kAll},
+    {"oem_serial", kAll},
+    {"isp_firmware", kAll},
+    {"cgi", kAll},
+    {"reboot_ms", kAll},
+    {"reboot_never_returns", kAll},
+    {"assign_delay_ms", kAll},
+    {"dhcp_address", kAll},
+    {"dhcp_netmask", kAll},
 };
 
 constexpr uint32_t kMaxDelayMs = 3600 * 1000;
+constexpr int64_t kMaxSystemInfoSize = 1 << 20;
 
 unsigned KindBit(DeviceKind kind)
 {
@@ -410,6 +431,119 @@ void ReadOverrides(DeviceReader& reader, Device& device)
         }
 }
 
+// A device address: unicast, and not the network or broadcast address of its subnet.
+void CheckHostAddress(DeviceReader& reader, uint32_t address, uint32_t netmask)
+{
+    if ((address >> 24) == 0 || (address >> 24) == 127 || (address >> 28) >= 14)
+        reader.Fail(Quote(FormatIpv4(address)) + " is not a unicast host address");
+    const int prefix = *PrefixLength(netmask);
+    if (prefix <= 30) {
+        const uint32_t host = address & ~netmask;
+        if (host == 0 || host == ~netmask)
+            reader.Fail(Quote(FormatIpv4(address)) + " is the network or broadcast address of its subnet /" +
+                        std::to_string(prefix));
+    }
+}
+
+uint32_t ReadNetmask(DeviceReader& reader, const std::string& text)
+{
+    const uint32_t netmask = ParseAddressText(reader, text);
+    auto prefix = PrefixLength(netmask);
+    if (!prefix || *prefix == 0)
+        reader.Fail(Quote(text) + " is not a netmask (contiguous ones, at least one)");
+    return netmask;
+}
+
+// A text that becomes part of an answer line: a line break would split it.
+std::string LineText(DeviceReader& reader, const std::string& text, std::string_view what)
+{
+    if (text.find_first_of("\r\n") != std::string::npos)
+        reader.Fail(std::string(what) + " " + Quote(text) + " holds a line break");
+    return text;
+}
+
+// The camera name of each channel of an encoder: one text for all, or an array of one each.
+void ReadNames(DeviceReader& reader, Device& device)
+{
+    const json* value = reader.Find("name");
+    if (!value)
+        return;
+    if (value->is_string()) {
+        device.name = LineText(reader, value->get<std::string>(), "the name");
+        if (device.kind == DeviceKind::Encoder)
+            device.channelNames.assign(static_cast<std::size_t>(device.channels), device.name);
+        return;
+    }
+    if (device.kind != DeviceKind::Encoder)
+        reader.Fail("expected a string, got " + Describe(*value));
+    if (!value->is_array() || value->size() != static_cast<std::size_t>(device.channels))
+        reader.Fail("expected one text for every channel or an array of " + std::to_string(device.channels) +
+                    " texts, got " + Describe(*value));
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const json& entry = (*value)[i];
+        if (!entry.is_string())
+            reader.Fail("entry " + std::to_string(i) + ": expected a string, got " + Describe(entry));
+        device.channelNames.push_back(LineText(reader, entry.get<std::string>(), "the name"));
+    }
+    device.name = device.channelNames.empty() ? "" : device.channelNames.front();
+}
+
+void ReadSystemInfoLines(DeviceReader& reader, Device& device)
+{
+    const json* value = reader.Find("system_info");
+    if (!value)
+        return;
+    if (!value->is_array())
+        reader.Fail("expected an array of lines, got " + Describe(*value));
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const json& entry = (*value)[i];
+        if (!entry.is_string())
+            reader.Fail("entry " + std::to_string(i) + ": expected a string, got " + Describe(entry));
+        device.systemInfoLines.push_back(LineText(reader, entry.get<std::string>(), "the line"));
+    }
+}
+
+bool IsCgiKey(const std::string& key)
+{
+    if (key.empty())
+        return false;
+    for (char c : key)
+        if (!(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+              c == '_'))
+            return false;
+    return true;
+}
+
+void ReadCgiSeeds(DeviceReader& reader, Device& device)
+{
+    const json* value = reader.Find("cgi");
+    if (!value)
+        return;
+    if (!value->is_object())
+        reader.Fail("expected an object of KEY: value, got " + Describe(*value));
+    for (auto it = value->begin(); it != value->end(); ++it) {
+        const std::string& key = it.key();
+        if (!IsCgiKey(key))
+            reader.Fail(Quote(key) + ": a key is upper-case letters, digits and \"_\"");
+        if (IsActionCommand(key) || key == "CHANNEL")
+            reader.Fail(Quote(key) + " is a command word of the device, not a setting");
+        CgiSeed seed{key, std::nullopt};
+        if (it->is_string()) {
+            seed.value = it->get<std::string>();
+        } else if (it->is_number()) {
+            seed.value = it->dump();
+        } else if (it->is_null()) {
+            if (!IsBuiltInCgiKey(key))
+                reader.Fail(Quote(key) + ": null takes a built-in key away, and this is none");
+        } else {
+            reader.Fail(Quote(key) + ": expected a string, a number or null, got " + Describe(*it));
+        }
+        if (seed.value)
+            LineText(reader, *seed.value, Quote(key) + ": the value");
+        device.cgi.push_back(std::move(seed));
+    }
+}
+
 Device ReadDevice(const json& object, const json& defaults, std::size_t index)
 {
     DeviceReader reader(object, defaults, index);
@@ -431,25 +565,14 @@ Device ReadDevice(const json& object, const json& defaults, std::size_t index)
         reader.Find(it.key()); // refuses a field the device's kind does not have
 
     device.address = ParseAddressText(reader, reader.RequiredString("address"));
-    {
-        const uint32_t a = device.address;
-        if ((a >> 24) == 0 || (a >> 24) == 127 || (a >> 28) >= 14)
-            reader.Fail(Quote(FormatIpv4(a)) + " is not a unicast host address");
-    }
-    const std::string netmaskText = reader.String("netmask", "255.255.255.0");
-    device.netmask = ParseAddressText(reader, netmaskText);
-    auto prefix = PrefixLength(device.netmask);
-    if (!prefix || *prefix == 0)
-        reader.Fail(Quote(netmaskText) + " is not a netmask (contiguous ones, at least one)");
-    device.prefixLength = *prefix;
-    if (*prefix <= 30) {
-        const uint32_t host = device.address & ~device.netmask;
-        if (host == 0 || host == ~device.netmask) {
-            reader.Find("address"); // the message names the address, the field at fault
-            reader.Fail(Quote(FormatIpv4(device.address)) +
-                        " is the network or broadcast address of its subnet /" + std::to_string(*prefix));
-        }
-    }
+    if ((device.address >> 24) == 0 || (device.address >> 24) == 127 || (device.address >> 28) >= 14)
+        reader.Fail(Quote(FormatIpv4(device.address)) + " is not a unicast host address");
+    device.netmask = ReadNetmask(reader, reader.String("netmask", "255.255.255.0"));
+    device.prefixLength = *PrefixLength(device.netmask);
+    reader.Find("address"); // the message names the address, the field at fault
+    CheckHostAddress(reader, device.address, device.netmask);
+    if (auto gateway = reader.OptString("gateway"); gateway && !gateway->empty())
+        device.gateway = ParseAddressText(reader, *gateway);
 
     device.mac = reader.RequiredString("mac");
     if (!IsMac(device.mac))
@@ -457,7 +580,6 @@ Device ReadDevice(const json& object, const json& defaults, std::size_t index)
                     Quote(device.mac) + " (reply_overrides can send a malformed one)");
     device.firmware = reader.WireText("firmware", "firmware", "", true);
     device.model = reader.WireText("model", "model", "");
-    device.name = reader.String("name", "");
 
     if (device.kind == DeviceKind::Recorder) {
         device.serial = reader.String("serial", "");
@@ -483,6 +605,7 @@ Device ReadDevice(const json& object, const json& defaults, std::size_t index)
         }
         device.multicast = ReadMulticast(reader, device.kind, device.channels);
     }
+    ReadNames(reader, device);
 
     device.httpPort = static_cast<uint16_t>(reader.OptInteger("http_port", 0, 65535).value_or(80));
     device.account = reader.String("account", "admin");
@@ -496,6 +619,50 @@ Device ReadDevice(const json& object, const json& defaults, std::size_t index)
         static_cast<uint32_t>(reader.OptInteger("answer_delay_ms", 0, kMaxDelayMs).value_or(0));
     device.discovery = reader.OptBool("discovery").value_or(true);
     ReadOverrides(reader, device);
+
+    device.poweredOn = reader.Choice<bool>("power", {{"on", true}, {"off", false}}, true);
+    device.http = reader.Choice<HttpMode>("http",
+                                          {{"on", HttpMode::On},
+                                           {"off", HttpMode::Off},
+                                           {"silent", HttpMode::Silent},
+                                           {"error", HttpMode::Error},
+                                           {"bad_account", HttpMode::BadAccount},
+                                           {"empty", HttpMode::Empty},
+                                           {"not_found", HttpMode::NotFound}},
+                                          HttpMode::On);
+    device.httpDelayMs =
+        static_cast<uint32_t>(reader.OptInteger("http_delay_ms", 0, kMaxDelayMs).value_or(0));
+    device.systemInfoSize =
+        static_cast<std::size_t>(reader.OptInteger("system_info_size", 0, kMaxSystemInfoSize).value_or(0));
+    device.systemInfoPad = reader.Choice<PadPlace>(
+        "system_info_pad", {{"end", PadPlace::End}, {"start", PadPlace::Start}}, PadPlace::End);
+    ReadSystemInfoLines(reader, device);
+
+    const std::string& serialText = device.kind == DeviceKind::Recorder ? device.serial : device.serial2;
+    auto line = [&reader](std::string_view name, const std::string& fallback) {
+        return LineText(reader, reader.String(name, fallback), "the text");
+    };
+    device.profile = line("profile", device.profile);
+    device.unitType = line("unit_type", device.model);
+    device.productionId = line("production_id", serialText);
+    device.oemModel = line("oem_model", device.model);
+    device.oemSerial = line("oem_serial", serialText);
+    device.ispFirmware = line("isp_firmware", "");
+    ReadCgiSeeds(reader, device);
+
+    device.rebootMs = static_cast<uint32_t>(reader.OptInteger("reboot_ms", 0, kMaxDelayMs).value_or(3000));
+    device.rebootNeverReturns = reader.OptBool("reboot_never_returns").value_or(false);
+    device.assignDelayMs =
+        static_cast<uint32_t>(reader.OptInteger("assign_delay_ms", 0, kMaxDelayMs).value_or(1000));
+    if (auto text = reader.OptString("dhcp_netmask"))
+        device.dhcpNetmask = ReadNetmask(reader, *text);
+    if (auto text = reader.OptString("dhcp_address")) {
+        const uint32_t address = ParseAddressText(reader, *text);
+        CheckHostAddress(reader, address, device.dhcpNetmask ? device.dhcpNetmask : device.netmask);
+        device.dhcpAddress = address;
+    } else if (device.dhcpNetmask) {
+        reader.Fail("a DHCP netmask needs a \"dhcp_address\"");
+    }
 
     if (device.kind == DeviceKind::Recorder && !device.recorderText) {
         const std::size_t size = RegularRecorderReply(device).size();
@@ -631,7 +798,7 @@ std::vector<InterfaceAddress> DistinctAddresses(const Fleet& fleet)
     std::vector<InterfaceAddress> list;
     std::set<uint32_t> seen;
     for (const Device& device : fleet.devices)
-        if (seen.insert(device.address).second)
+        if (device.poweredOn && seen.insert(device.address).second)
             list.push_back({device.address, device.prefixLength});
     return list;
 }

@@ -42,7 +42,7 @@ struct InterfaceAddress
 Fleet ParseFleet(const std::string& jsonText);
 Fleet LoadFleet(const std::string& path); // the file name is added to the message of a FleetError
 
-// The distinct device addresses in fleet order.
+// The distinct addresses of the switched-on devices, in fleet order: what goes on the interface.
 std::vector<InterfaceAddress> DistinctAddresses(const Fleet& fleet);
 
 } // namespace devsim

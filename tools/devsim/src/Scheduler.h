@@ -13,8 +13,8 @@ namespace devsim {
 
 // One thread that runs jobs at their due time, in due-time order and, for equal times, in the
 // order they were posted. Answers to a request are posted here so that sending a thousand of
-// them never holds up the receiving of the next datagram; later timers (reboots, delayed HTTP
-// answers) can use the same queue.
+// them never holds up the receiving of the next datagram; the ends of reboots and the address
+// moves of assignment run here too.
 class Scheduler
 {
 public:

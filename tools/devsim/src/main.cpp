@@ -1,10 +1,14 @@
 // devsim: a fleet of simulated cameras, encoders and recorders in a private network namespace.
 
+#include "AddressAssigner.h"
 #include "AddressManager.h"
 #include "DiscoveryResponder.h"
 #include "DiscoveryWire.h"
 #include "Fleet.h"
+#include "FleetState.h"
+#include "HttpServer.h"
 #include "Ipv4.h"
+#include "Lifecycle.h"
 #include "NamespaceGuard.h"
 #include "Scheduler.h"
 #include "UdpSocket.h"
@@ -18,6 +22,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -92,6 +97,17 @@ bool WriteReadyFile(const std::string& path, std::size_t deviceCount)
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// A thousand devices mean a thousand listening sockets plus a connection each: lift the soft
+// limit on descriptors to the hard one.
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int Run(const Options& options)
 {
     devsim::Fleet fleet;
@@ -125,10 +141,12 @@ int Run(const Options& options)
         return kExitRuntime;
     }
 
+    RaiseDescriptorLimit();
     try {
         const auto started = devsim::Scheduler::Clock::now();
+        devsim::FleetState state(std::move(fleet));
         devsim::AddressManager addresses(networkInterface);
-        const auto distinct = devsim::DistinctAddresses(fleet);
+        const auto distinct = devsim::DistinctAddresses(state.fleet);
         addresses.AddAll(distinct);
         if (options.verbose)
             std::fprintf(
@@ -139,18 +157,22 @@ int Run(const Options& options)
         devsim::UdpSocket recorderSocket(devsim::kRecorderPort);
         devsim::UdpSocket replySocket(devsim::kReplyPort);
         devsim::UdpSocket auxSocket(devsim::kAuxPort);
-        // Declared after the fleet and the sockets, so it stops (dropping what is not due yet)
-        // before they go away.
+        // Declared after the state, the addresses and the sockets, so it stops (dropping what is
+        // not due yet) before they go away; the lifecycle stops it before itself.
         devsim::Scheduler scheduler;
-        devsim::DiscoveryResponder discovery(fleet, scheduler, replySocket, recorderSocket, options.verbose);
-        devsim::DatagramHandler* const handlers[] = {&discovery};
+        devsim::Lifecycle lifecycle(state, scheduler, addresses, options.verbose);
+        devsim::DiscoveryResponder discovery(state, scheduler, replySocket, recorderSocket, options.verbose);
+        devsim::AddressAssigner assigner(state, lifecycle, scheduler, replySocket, options.verbose);
+        devsim::DatagramHandler* const handlers[] = {&discovery, &assigner};
+        devsim::HttpServer http(state, lifecycle, options.verbose);
+        http.Start();
 
-        if (options.readyFile && !WriteReadyFile(*options.readyFile, fleet.devices.size())) {
+        if (options.readyFile && !WriteReadyFile(*options.readyFile, state.fleet.devices.size())) {
             std::fprintf(stderr, "devsim: cannot write the ready file %s: %s\n", options.readyFile->c_str(),
                          std::strerror(errno));
             return kExitRuntime;
         }
-        std::printf("devsim: ready, %zu devices\n", fleet.devices.size());
+        std::printf("devsim: ready, %zu devices\n", state.fleet.devices.size());
         std::fflush(stdout);
 
         devsim::UdpSocket* sockets[] = {&recorderSocket, &replySocket, &auxSocket};
@@ -187,6 +209,7 @@ int Run(const Options& options)
                 }
             }
         }
+        http.Stop();
         scheduler.Stop();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "devsim: %s\n", error.what());

@@ -205,7 +205,58 @@ INSTANTIATE_TEST_SUITE_P(
                  {"field \"reply_overrides\"", "hex digit"}},
         BadFleet{"recorder override of a single element",
                  FleetWith(kRecorder + std::string(R"(, "reply_overrides": {"firmware": "x"}})")),
-                 {"field \"reply_overrides\"", "only key is \"text\""}}),
+                 {"field \"reply_overrides\"", "only key is \"text\""}},
+        BadFleet{"bad http mode",
+                 FleetWith(CameraWith("\"http\": \"slow\"")),
+                 {"field \"http\"", "\"silent\"", "\"slow\""}},
+        BadFleet{"power as a boolean",
+                 FleetWith(CameraWith("\"power\": false")),
+                 {"field \"power\"", "expected a string"}},
+        BadFleet{"cgi key in lower case",
+                 FleetWith(CameraWith(R"("cgi": {"video": "1"})")),
+                 {"field \"cgi\"", "\"video\"", "upper-case"}},
+        BadFleet{"cgi null for a key no device has",
+                 FleetWith(CameraWith(R"("cgi": {"FOO": null})")),
+                 {"field \"cgi\"", "\"FOO\"", "built-in"}},
+        BadFleet{"cgi key that is a command",
+                 FleetWith(CameraWith(R"("cgi": {"SAVE_REBOOT": "1"})")),
+                 {"field \"cgi\"", "\"SAVE_REBOOT\"", "command word"}},
+        BadFleet{"cgi value with a line break",
+                 FleetWith(CameraWith(R"("cgi": {"FOO": "a\nb"})")),
+                 {"field \"cgi\"", "line break"}},
+        BadFleet{"cgi value that is not text",
+                 FleetWith(CameraWith(R"("cgi": {"FOO": true})")),
+                 {"field \"cgi\"", "a string, a number or null"}},
+        BadFleet{"name with a line break",
+                 FleetWith(CameraWith(R"("name": "Lobby\nMAC Address = x")")),
+                 {"field \"name\"", "line break"}},
+        BadFleet{"encoder names of the wrong count",
+                 FleetWith(kEncoder + std::string(R"("firmware": "R5K-110-K3", "name": ["a", "b"]})")),
+                 {"field \"name\"", "array of 4"}},
+        BadFleet{"camera with a list of names",
+                 FleetWith(CameraWith(R"("name": ["a"])")),
+                 {"field \"name\"", "expected a string"}},
+        BadFleet{"system_info not a list",
+                 FleetWith(CameraWith(R"("system_info": "Platform = T")")),
+                 {"field \"system_info\"", "array of lines"}},
+        BadFleet{"system_info_size too large",
+                 FleetWith(CameraWith(R"("system_info_size": 2000000)")),
+                 {"field \"system_info_size\"", "out of range"}},
+        BadFleet{"bad system_info_pad",
+                 FleetWith(CameraWith(R"("system_info_pad": "middle")")),
+                 {"field \"system_info_pad\"", "\"end\" or \"start\""}},
+        BadFleet{"dhcp address that is a broadcast address",
+                 FleetWith(CameraWith(R"("dhcp_address": "10.1.0.255")")),
+                 {"field \"dhcp_address\"", "broadcast address"}},
+        BadFleet{"dhcp netmask without a dhcp address",
+                 FleetWith(CameraWith(R"("dhcp_netmask": "255.255.0.0")")),
+                 {"devices[0]", "DHCP netmask needs", "dhcp_address"}},
+        BadFleet{"bad gateway",
+                 FleetWith(CameraWith(R"("gateway": "10.1.0")")),
+                 {"field \"gateway\"", "\"10.1.0\""}},
+        BadFleet{"negative reboot time",
+                 FleetWith(CameraWith(R"("reboot_ms": -5)")),
+                 {"field \"reboot_ms\"", "out of range"}}),
     [](const testing::TestParamInfo<BadFleet>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c)
@@ -284,6 +335,54 @@ TEST(FleetTest, OverridesKeepTheirBytesAndOffsetOrder)
     EXPECT_EQ(overrides[1].field, "mac");
     EXPECT_EQ(overrides[1].bytes, std::string("\x00\xff\x0a", 3));
     EXPECT_EQ(overrides[2].field, "model");
+}
+
+TEST(FleetTest, DeviceServiceFieldsAndTheirDefaults)
+{
+    const Fleet fleet = ParseFleet(FleetWith(
+        std::string(kCamera) + R"(, "model": "M1", "serial2": "S2"}, )" +
+        CameraWith(R"("address": "10.1.0.11", "power": "off", "http": "silent", "http_delay_ms": 250,
+                     "unit_type": "U", "production_id": "P", "oem_model": "OM", "oem_serial": "OS",
+                     "reboot_ms": 0, "reboot_never_returns": true, "assign_delay_ms": 20,
+                     "dhcp_address": "10.2.0.9", "dhcp_netmask": "255.255.0.0", "gateway": "10.1.0.1",
+                     "cgi": {"VIDEO_GOP": 60, "ZOOM": "2x"})") +
+        ", " + kEncoder + R"("firmware": "R5K-110-K3", "name": "Gate"}, )" + kRecorder + R"(, "serial": "N1"})"));
+    const Device& plain = fleet.devices[0];
+    EXPECT_TRUE(plain.poweredOn);
+    EXPECT_EQ(plain.http, HttpMode::On);
+    EXPECT_EQ(plain.unitType, "M1");
+    EXPECT_EQ(plain.productionId, "S2");
+    EXPECT_EQ(plain.oemModel, "M1");
+    EXPECT_EQ(plain.oemSerial, "S2");
+    EXPECT_EQ(plain.rebootMs, 3000u);
+    EXPECT_EQ(plain.assignDelayMs, 1000u);
+    EXPECT_FALSE(plain.dhcpAddress);
+    EXPECT_EQ(plain.gateway, 0u);
+
+    const Device& special = fleet.devices[1];
+    EXPECT_FALSE(special.poweredOn);
+    EXPECT_EQ(special.http, HttpMode::Silent);
+    EXPECT_EQ(special.httpDelayMs, 250u);
+    EXPECT_EQ(special.unitType, "U");
+    EXPECT_EQ(special.oemSerial, "OS");
+    EXPECT_TRUE(special.rebootNeverReturns);
+    EXPECT_EQ(special.rebootMs, 0u);
+    EXPECT_EQ(special.assignDelayMs, 20u);
+    EXPECT_EQ(FormatIpv4(*special.dhcpAddress), "10.2.0.9");
+    EXPECT_EQ(FormatIpv4(special.dhcpNetmask), "255.255.0.0");
+    EXPECT_EQ(FormatIpv4(special.gateway), "10.1.0.1");
+    ASSERT_EQ(special.cgi.size(), 2u);
+    EXPECT_EQ(special.cgi[0].key, "VIDEO_GOP");
+    EXPECT_EQ(special.cgi[0].value, "60");
+
+    EXPECT_EQ(fleet.devices[2].channelNames, std::vector<std::string>(4, "Gate"));
+    EXPECT_EQ(fleet.devices[3].productionId, "N1");
+
+    // A switched-off device's address is not put on the interface.
+    const auto addresses = DistinctAddresses(fleet);
+    ASSERT_EQ(addresses.size(), 3u);
+    for (const InterfaceAddress& address : addresses)
+        EXPECT_NE(FormatIpv4(address.address), "10.1.0.11");
 }
 
 TEST(FleetTest, FileErrorsNameTheFile)

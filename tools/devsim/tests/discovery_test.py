@@ -12,90 +12,24 @@ Exit 0 passed, 1 failed, 77 skipped.
 """
 
 import argparse
-import ctypes
-import json
 import os
-import re
 import select
 import shutil
 import signal
 import socket
 import struct
-import subprocess
 import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # importing labkit must leave no __pycache__ in the source tree
+from labkit import Devsim, Failure, InNamespace, Lab, remove_stale_namespaces, run
+
 IP_PKTINFO = 8
 SO_RCVBUFFORCE = 33
-CLONE_NEWNET = 0x40000000
 REQUEST = b"80503736"
 HOST_ADDRESS = "10.77.0.1"
 REPLY_SIZE = 268
-
-
-class Failure(Exception):
-    pass
-
-
-def run(*args, check=True):
-    result = subprocess.run(list(args), capture_output=True, text=True)
-    if check and result.returncode != 0:
-        raise Failure(f"{' '.join(args)}: {result.stderr.strip()}")
-    return result
-
-
-class Lab:
-    """A host side and a LAN side joined by a veth pair, both private namespaces."""
-
-    def __init__(self, host_prefix):
-        tag = f"dvs{os.getpid()}"
-        self.host = f"{tag}-h"
-        self.lan = f"{tag}-l"
-        self.host_prefix = host_prefix
-        self.created = []
-
-    def __enter__(self):
-        try:
-            for name in (self.host, self.lan):
-                run("ip", "netns", "add", name)
-                self.created.append(name)
-            run("ip", "-n", self.host, "link", "add", "veth-h", "type", "veth", "peer", "name", "veth-l",
-                "netns", self.lan)
-            run("ip", "-n", self.host, "addr", "add", f"{HOST_ADDRESS}/{self.host_prefix}", "dev", "veth-h")
-            for name, dev in ((self.host, "veth-h"), (self.lan, "veth-l")):
-                run("ip", "-n", name, "link", "set", "lo", "up")
-                run("ip", "-n", name, "link", "set", dev, "up")
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        for name in reversed(self.created):
-            run("ip", "netns", "del", name, check=False)
-
-
-class InNamespace:
-    """Moves this thread (the only one) into a named namespace and back."""
-
-    def __init__(self, name):
-        self.name = name
-        self.libc = ctypes.CDLL(None, use_errno=True)
-
-    def __enter__(self):
-        self.home = os.open("/proc/self/ns/net", os.O_RDONLY)
-        target = os.open(f"/run/netns/{self.name}", os.O_RDONLY)
-        try:
-            if self.libc.setns(target, CLONE_NEWNET) != 0:
-                raise Failure(f"setns {self.name}: {os.strerror(ctypes.get_errno())}")
-        finally:
-            os.close(target)
-        return self
-
-    def __exit__(self, *exc):
-        self.libc.setns(self.home, CLONE_NEWNET)
-        os.close(self.home)
 
 
 class Receiver:
@@ -152,67 +86,6 @@ class Receiver:
                     received.append({"port": s.getsockname()[1], "data": data, "source": source[0],
                                      "source_port": source[1], "destination": destination, "time": now})
         return received
-
-
-def end_with_parent():
-    """In the child before exec: SIGTERM when this test dies, even by SIGKILL (a CTest time-out)."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-def remove_stale_namespaces():
-    """Namespaces an earlier run of this test left behind when it was killed outright."""
-    listing = run("ip", "netns", "list", check=False).stdout
-    for line in listing.splitlines():
-        match = re.fullmatch(r"(dvs(\d+)-[hl])", line.split()[0] if line.split() else "")
-        if match and not os.path.exists(f"/proc/{match.group(2)}"):
-            run("ip", "netns", "del", match.group(1), check=False)
-
-
-class Devsim:
-    def __init__(self, devsim, lab, fleet, workdir):
-        self.fleet_path = os.path.join(workdir, "fleet.json")
-        with open(self.fleet_path, "w") as f:
-            json.dump(fleet, f, indent=1)
-        self.ready = os.path.join(workdir, "ready")
-        self.stdout = open(os.path.join(workdir, "stdout"), "w+")
-        self.stderr = open(os.path.join(workdir, "stderr"), "w+")
-        started = time.monotonic()
-        self.process = subprocess.Popen(
-            ["ip", "netns", "exec", lab.lan, devsim, "--fleet", self.fleet_path, "--ready-file", self.ready,
-             "--verbose"], stdout=self.stdout, stderr=self.stderr, preexec_fn=end_with_parent)
-        while not os.path.exists(self.ready):
-            if self.process.poll() is not None:
-                raise Failure(f"devsim ended with {self.process.returncode} before it was ready: {self.errors()}")
-            if time.monotonic() - started > 20:
-                self.kill()
-                raise Failure(f"devsim not ready after 20 s: {self.errors()}")
-            time.sleep(0.005)
-        self.start_seconds = time.monotonic() - started
-        with open(self.ready) as f:
-            count = f.read()
-        if count != f"{len(fleet['devices'])}\n":
-            raise Failure(f"ready file holds {count!r}, expected the device count {len(fleet['devices'])}")
-
-    def errors(self):
-        self.stderr.seek(0)
-        return self.stderr.read()
-
-    def output(self):
-        self.stdout.seek(0)
-        return self.stdout.read()
-
-    def stop(self):
-        self.process.send_signal(signal.SIGTERM)
-        try:
-            return self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            raise Failure("devsim did not end within 10 s of SIGTERM")
-
-    def kill(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
 
 
 # The 268-byte answer as the protocol describes it, built independently of devsim.
@@ -311,7 +184,7 @@ def mixed_expectations():
 
 def check_mixed(devsim_path, workdir):
     fleet = mixed_fleet()
-    with Lab(24) as lab:
+    with Lab(HOST_ADDRESS, 24) as lab:
         sim = Devsim(devsim_path, lab, fleet, workdir)
         try:
             if sim.output().strip() != f"devsim: ready, {len(fleet['devices'])} devices":
@@ -414,7 +287,7 @@ def check_big(devsim_path, workdir, count):
         else:
             for channel in (range(1, 5) if d["kind"] == "encoder" else [0]):
                 expected[(6005, d["address"], channel)] = d
-    with Lab(16) as lab:
+    with Lab(HOST_ADDRESS, 16) as lab:
         sim = Devsim(devsim_path, lab, fleet, workdir)
         try:
             with InNamespace(lab.host):

@@ -1,0 +1,35 @@
+#include "address/Base64.h"
+
+#include <cstdint>
+
+namespace quillon {
+
+std::string Base64Encode(std::string_view bytes)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16 |
+                                    static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
+                                    static_cast<std::uint8_t>(bytes[i + 2]);
+        text += kAlphabet[group >> 18];
+        text += kAlphabet[(group >> 12) & 0x3F];
+        text += kAlphabet[(group >> 6) & 0x3F];
+        text += kAlphabet[group & 0x3F];
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest) {
+        std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (rest == 2)
+            group |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+        text += kAlphabet[group >> 18];
+        text += kAlphabet[(group >> 12) & 0x3F];
+        text += rest == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
+        text += '=';
+    }
+    return text;
+}
+
+} // namespace quillon

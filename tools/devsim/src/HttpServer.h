@@ -1,0 +1,82 @@
+#pragma once
+
+#include "DigestAuth.h"
+#include "FleetState.h"
+#include "Lifecycle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace devsim {
+
+// The devices' web servers: one libmicrohttpd daemon (a thread per connection) for the whole fleet.
+//
+// Each serving device has a listening socket of its own on its address and HTTP port, so a device
+// that is switched off, rebooting or without a web server refuses connections as a real one does
+// (a socket on 0.0.0.0 would accept them for every address). One accept thread takes the
+// connections of all listening sockets and hands them to the daemon; each request is answered by
+// the device that serves at the connection's local address and port (getsockname), looked up when
+// the request arrives. A slow or silent device holds only its own connection's thread.
+class HttpServer
+{
+public:
+    HttpServer(FleetState& state, Lifecycle& lifecycle, bool verbose);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Starts the daemon and opens the listening sockets of every serving device. Throws
+    // std::runtime_error when one cannot be opened.
+    void Start();
+
+    // Opens and closes listening sockets to match the devices that serve now. Thread-safe; a
+    // socket that cannot be opened is reported on standard error (and returned).
+    std::vector<std::string> Reconcile();
+
+    // Ends every waiting answer, closes the sockets and stops the daemon.
+    void Stop();
+
+    // libmicrohttpd's callbacks.
+    int HandleRequest(MHD_Connection* connection, const char* method, void** context);
+    void RequestDone(void* context);
+
+private:
+    struct Listener
+    {
+        int fd;
+        uint64_t id;
+    };
+
+    void AcceptLoop();
+    // Waits up to timeoutMs (-1: for ever) while the client stays connected and devsim runs.
+    // False when the client went away or devsim is stopping.
+    bool WaitWhileConnected(int fd, int timeoutMs) const;
+
+    FleetState& m_state;
+    Lifecycle& m_lifecycle;
+    bool m_verbose;
+
+    MHD_Daemon* m_daemon = nullptr;
+    int m_epoll = -1;
+    int m_stopEvent = -1; // readable once stopping: wakes the accept thread and waiting answers
+    std::thread m_acceptThread;
+    DigestAuth m_digest;
+
+    std::mutex m_reconcileMutex; // one reconcile at a time, in order; guards m_stopping
+    bool m_stopping = false;
+    std::mutex m_listenMutex; // guards the listeners against the accept thread
+    std::map<Endpoint, Listener> m_listeners;
+    std::unordered_map<uint64_t, int> m_fdById;
+    uint64_t m_nextId = 1;
+};
+
+} // namespace devsim
