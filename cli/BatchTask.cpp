@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -36,6 +37,9 @@ int RunBatchTask(CliSession& session, const BatchTask& task)
         std::cerr << owner.List().GetCellText(key, ColumnId::Address).value_or("?") << ": "
                   << LoadUiString(statusId) << '\n';
     });
+    // The handler speaks of this call's locals: gone with them, also when setup refuses.
+    const std::unique_ptr<DeviceListOwner, void (*)(DeviceListOwner*)> quiet(
+        &owner, [](DeviceListOwner* o) { o->SetStatusShownHandler(nullptr); });
     StatusSink status(session.Ui(), owner);
     TaskThreads threads;
     task.setup(threads, status);
@@ -50,7 +54,6 @@ int RunBatchTask(CliSession& session, const BatchTask& task)
         },
         std::chrono::milliseconds(500));
     threads.JoinAll();
-    owner.SetStatusShownHandler(nullptr);
 
     int failed = 0;
     for (const DeviceKey key : ticked) {

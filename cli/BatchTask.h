@@ -17,7 +17,8 @@ struct BatchTask
     // The confirmation question and its title (string ids), asked on a terminal unless assumed.
     std::optional<std::pair<int, int>> confirmation;
     bool assumeYes = false;
-    // Starts the workers, one per ticked device, into the task's threads.
+    // Starts the workers, one per ticked device, into the task's threads; may refuse with a
+    // UsageError before it starts any.
     std::function<void(TaskThreads&, StatusSink&)> setup;
     // The final statuses that count as success.
     std::set<int> successStatuses;

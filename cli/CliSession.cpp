@@ -79,6 +79,12 @@ std::vector<std::string> CliSession::Select(const std::string& selection)
     return unmatched;
 }
 
+void CliSession::Rediscover(const std::string& adapterAddress)
+{
+    // The sockets belong to the search, which the user-interface thread drives.
+    m_ui.Send([&] { m_finder.SendDiscoveryRequest(adapterAddress); });
+}
+
 void CliSession::Finish()
 {
     if (m_finished)

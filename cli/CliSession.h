@@ -42,6 +42,9 @@ public:
     // Ticks the device rows named by address or MAC ("all": every device row); returns the
     // names that match no row.
     std::vector<std::string> Select(const std::string& selection);
+    // A discovery request from the adapter into the current list (the address change's
+    // rediscovery); callable from any thread.
+    void Rediscover(const std::string& adapterAddress);
     // Ends discovery and every query still under way, serving their hand-overs meanwhile.
     void Finish();
     // Rewrites the settings file the way the application does at exit.

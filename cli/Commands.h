@@ -33,5 +33,6 @@ std::string SearchFirst(CliSession& session, const CommonOptions& options);
 void AddSearchCommand(CLI::App& app, int& exitStatus);
 void AddManualDeviceCommands(CLI::App& app, int& exitStatus);
 void AddRebootCommands(CLI::App& app, int& exitStatus);
+void AddAddressCommand(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

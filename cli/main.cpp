@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     AddSearchCommand(app, exitStatus);
     AddManualDeviceCommands(app, exitStatus);
     AddRebootCommands(app, exitStatus);
+    AddAddressCommand(app, exitStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -1,0 +1,203 @@
+// Batch tasks against simulated devices in a lab, with the product's waits compressed by a
+// test clock (devsim's own durations are given in the same compressed time): save & reboot
+// and reset with their polls, and address changes followed until the devices answer again.
+#include "support/CompressedClock.h"
+#include "support/Lab.h"
+#include "support/SearchRig.h"
+
+#include "address/AddressChange.h"
+#include "app/StringCatalogue.h"
+#include "tasks/RebootWorker.h"
+#include "tasks/TaskFrame.h"
+#include "tasks/TaskStatus.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace quillon {
+namespace {
+
+using nlohmann::json;
+using testing::CompressedClock;
+using testing::Lab;
+using testing::SearchRig;
+
+json Camera(const char* address, const char* mac, const char* serial, json knobs = json::object())
+{
+    json device = {{"kind", "camera"}, {"address", address}, {"mac", mac}, {"firmware", "R2K-T7Q-K3-V2.1.4"},
+                   {"model", "IPC-2100"}, {"serial2", serial}};
+    device.update(knobs);
+    return device;
+}
+
+// Reboot times in the compressed time of a clock running kRebootFactor times too fast.
+constexpr long kRebootFactor = 20;
+constexpr int Compressed(int seconds) { return seconds * 1000 / kRebootFactor; }
+
+class TasksInLab : public ::testing::Test
+{
+protected:
+    void StartLab(const json& devices)
+    {
+        if (!testing::RunningAsRoot())
+            GTEST_SKIP() << "the lab needs root to create network namespaces";
+        SetLanguage(kLanguageEnglish);
+        lab = std::make_unique<Lab>();
+        lab->StartFleet({{"devices", devices}});
+        lab->EnterHost();
+        rig = std::make_unique<SearchRig>(lab->Folder());
+        rig->owner.SetStatusShownHandler([this](DeviceKey key, int status) { history[key].push_back(status); });
+        rig->search.StartSearch(false, lab->AdapterAddress());
+        ASSERT_TRUE(rig->ServeUntil([&] { return rig->owner.DeviceCount() == static_cast<int>(devices.size()); },
+                                    std::chrono::seconds(5)));
+    }
+    void TearDown() override
+    {
+        rig.reset();
+        lab.reset();
+    }
+
+    DeviceKey Row(const std::string& address)
+    {
+        for (const DeviceKey key : rig->owner.List().TopLevelRows()) {
+            if (rig->owner.List().GetCellText(key, ColumnId::Address) == address)
+                return key;
+        }
+        return 0;
+    }
+
+    void RunReboots(RebootVariant variant, const std::vector<std::string>& addresses, Clock& clock)
+    {
+        StatusSink status(rig->ui, rig->owner);
+        TaskThreads task;
+        for (const std::string& address : addresses) {
+            const RebootTask work = MakeRebootTask(variant, Row(address), address);
+            task.Start([&, work] { RebootWorker(work, rig->access, status, clock); });
+        }
+        ASSERT_TRUE(rig->ServeUntil([&] { return task.AllEnded(); }, std::chrono::seconds(60)));
+        task.JoinAll();
+    }
+
+    std::unique_ptr<Lab> lab;
+    std::unique_ptr<SearchRig> rig;
+    std::map<DeviceKey, std::vector<int>> history;
+};
+
+TEST_F(TasksInLab, SaveAndRebootWaitsForEveryDevice)
+{
+    StartLab(json::array({
+        Camera("192.168.0.31", "00:1A:2B:00:03:01", "QUICK", {{"reboot_ms", Compressed(20)}}),
+        Camera("192.168.0.32", "00:1A:2B:00:03:02", "OFF", {{"http", "silent"}}), // listed, then gone quiet
+        Camera("192.168.0.34", "00:1A:2B:00:03:04", "SLOW", {{"reboot_ms", Compressed(100)}}),
+        Camera("192.168.0.35", "00:1A:2B:00:03:05", "GONE", {{"reboot_ms", Compressed(180)}}),
+        Camera("192.168.0.36", "00:1A:2B:00:03:06", "OWNPW", {{"password", "own"}, {"reboot_ms", Compressed(20)}}),
+    }));
+    CompressedClock clock(kRebootFactor);
+    RunReboots(RebootVariant::SaveReboot, {"192.168.0.31", "192.168.0.32", "192.168.0.34", "192.168.0.35"}, clock);
+
+    using namespace TaskStatus;
+    EXPECT_EQ(history[Row("192.168.0.31")], (std::vector<int>{Processing, Rebooting, SaveRebootSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.32")], (std::vector<int>{Processing, SaveRebootFailed})); // not polled
+    EXPECT_EQ(history[Row("192.168.0.34")], (std::vector<int>{Processing, Rebooting, SaveRebootSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.35")], (std::vector<int>{Processing, Rebooting, SaveRebootFailed}));
+    EXPECT_EQ(rig->owner.List().Find(Row("192.168.0.31"))->statusColour, kStatusColourSuccess);
+
+    // A device that keeps its own password after the restart is asked again with the user's.
+    rig->credentials.Set("admin", "own");
+    RunReboots(RebootVariant::SaveReboot, {"192.168.0.36"}, clock);
+    EXPECT_EQ(history[Row("192.168.0.36")], (std::vector<int>{Processing, Rebooting, SaveRebootSuccess}));
+}
+
+TEST_F(TasksInLab, ResetRefusedByTheDeviceIsNotPolled)
+{
+    StartLab(json::array({
+        Camera("192.168.0.31", "00:1A:2B:00:03:01", "OK", {{"reboot_ms", Compressed(20)}, {"password", "own"}}),
+        Camera("192.168.0.33", "00:1A:2B:00:03:03", "ERR", {{"http", "error"}}),
+    }));
+    rig->credentials.Set("admin", "own");
+    CompressedClock clock(kRebootFactor);
+    RunReboots(RebootVariant::Reset, {"192.168.0.31", "192.168.0.33"}, clock);
+    using namespace TaskStatus;
+    EXPECT_EQ(history[Row("192.168.0.31")], (std::vector<int>{Processing, Rebooting, ResetSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.33")], (std::vector<int>{Processing, ResetFailed}));
+    EXPECT_EQ(rig->owner.List().Find(Row("192.168.0.33"))->statusColour, kStatusColourFailure);
+}
+
+class AddressChangeInLab : public TasksInLab
+{
+protected:
+    // Ticks the devices, applies the change and follows it to its end.
+    void Change(const std::vector<std::string>& addresses, AddressChangeFields fields, long factor)
+    {
+        for (const std::string& address : addresses)
+            rig->owner.List().SetTicked(Row(address), true);
+        fields.adapterText = lab->AdapterAddress() + " / 255.255.255.0";
+        AddressChange change([] { ADD_FAILURE() << "Send fail"; });
+        ASSERT_EQ(change.Apply(rig->owner, fields, {"admin", "739154"}), 0);
+        CompressedClock clock(factor);
+        StatusSink status(rig->ui, rig->owner);
+        TaskThreads task;
+        BackgroundThreads watchers;
+        const FollowUpContext context{rig->access, status, clock, [&](const std::string& adapter) {
+                                          rig->ui.Send([&] { rig->finder.SendDiscoveryRequest(adapter); });
+                                      }};
+        AddressChange::StartFollowUp(change.Plan(), task, watchers, context);
+        ASSERT_TRUE(rig->ServeUntil([&] { return task.AllEnded(); }, std::chrono::seconds(90)));
+        task.JoinAll();
+        rig->ui.ServeWhile([&] {
+            watchers.StopAll();
+            watchers.JoinAll();
+        });
+    }
+};
+
+TEST_F(AddressChangeInLab, StaticAddressesAreFollowedUntilTheDevicesAnswerThere)
+{
+    StartLab(json::array({
+        Camera("192.168.0.41", "00:1A:2B:00:04:01", "A", {{"assign_delay_ms", 300}}),
+        Camera("192.168.0.42", "00:1A:2B:00:04:02", "B", {{"assign_delay_ms", 600}}),
+        Camera("192.168.0.151", "00:1A:2B:00:04:51", "USED"),
+        Camera("192.168.0.43", "00:1A:2B:00:04:03", "WRONGPW", {{"password", "other"}}),
+    }));
+    const DeviceKey wrong = Row("192.168.0.43");
+    AddressChangeFields fields;
+    fields.dynamic = false;
+    fields.start = 0xC0A80096; // 192.168.0.150; .151 is in use
+    Change({"192.168.0.41", "192.168.0.42", "192.168.0.43"}, fields, 1000);
+
+    using namespace TaskStatus;
+    EXPECT_EQ(history[Row("192.168.0.41")], (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.42")], (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
+    // The wrong password: the device refuses, its reply blocks the row, it never answers there.
+    EXPECT_EQ(history[wrong], (std::vector<int>{Processing, AddressChangeWaiting, AddressFailed}));
+    EXPECT_TRUE(rig->owner.List().Find(wrong)->blocked);
+
+    // They answer where they were sent: .150 and .152 (the used .151 skipped), in ticked order.
+    HttpPortTable ports;
+    UserCredentials credentials;
+    const DeviceAccess access{ports, credentials};
+    for (const char* moved : {"192.168.0.150", "192.168.0.152"})
+        EXPECT_GT(HttpGet(access, moved, "/cgi-bin/cmd/system?SYSTEM_INFO", kReplyBufferSize, 2000).result, 0)
+            << moved;
+    EXPECT_EQ(HttpGet(access, "192.168.0.153", "/cgi-bin/cmd/system?SYSTEM_INFO", kReplyBufferSize, 500).result,
+              HttpResult::TransportFailed);
+}
+
+TEST_F(AddressChangeInLab, DhcpDevicesAreFoundAgainByTheirMac)
+{
+    StartLab(json::array({
+        Camera("192.168.0.44", "00:1A:2B:00:04:04", "D1", {{"assign_delay_ms", 200}, {"dhcp_address", "192.168.0.201"}}),
+        Camera("192.168.0.45", "00:1A:2B:00:04:05", "D2", {{"assign_delay_ms", 200}, {"dhcp_address", "192.168.0.202"}}),
+    }));
+    AddressChangeFields fields; // DHCP with the presets
+    Change({"192.168.0.44", "192.168.0.45"}, fields, 100);
+    using namespace TaskStatus;
+    EXPECT_EQ(history[Row("192.168.0.44")], (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.45")], (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
+    // The rediscovery merged the devices at their new addresses into the list.
+    EXPECT_NE(Row("192.168.0.201"), 0u);
+    EXPECT_NE(Row("192.168.0.202"), 0u);
+}
+
+} // namespace
+} // namespace quillon
