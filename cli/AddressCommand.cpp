@@ -77,8 +77,10 @@ void AddAddressCommand(CLI::App& app, int& exitStatus)
         app.add_subcommand("set-address", "Give the selected devices new network addresses (DHCP or static)");
     command->add_flag("--dhcp", options->dhcp, "The devices take their addresses from DHCP");
     command->add_option("--static", options->start, "Static addresses counted up from START");
-    command->add_option("--netmask", options->netmask, "Netmask of the static addresses")->capture_default_str();
-    command->add_option("--gateway", options->gateway, "Gateway of the static addresses")->capture_default_str();
+    command->add_option("--netmask", options->netmask, "Netmask of the static addresses")
+        ->capture_default_str();
+    command->add_option("--gateway", options->gateway, "Gateway of the static addresses")
+        ->capture_default_str();
     AddCommonOptions(*command, *options);
     command->callback([options, &exitStatus] { exitStatus = RunSetAddress(*options); });
 }

@@ -24,7 +24,8 @@ using testing::SearchRig;
 
 json Camera(const char* address, const char* mac, const char* serial, json knobs = json::object())
 {
-    json device = {{"kind", "camera"}, {"address", address}, {"mac", mac}, {"firmware", "R2K-T7Q-K3-V2.1.4"},
+    json device = {{"kind", "camera"},    {"address", address},
+                   {"mac", mac},          {"firmware", "R2K-T7Q-K3-V2.1.4"},
                    {"model", "IPC-2100"}, {"serial2", serial}};
     device.update(knobs);
     return device;
@@ -32,7 +33,10 @@ json Camera(const char* address, const char* mac, const char* serial, json knobs
 
 // Reboot times in the compressed time of a clock running kRebootFactor times too fast.
 constexpr long kRebootFactor = 20;
-constexpr int Compressed(int seconds) { return seconds * 1000 / kRebootFactor; }
+constexpr int Compressed(int seconds)
+{
+    return seconds * 1000 / kRebootFactor;
+}
 
 class TasksInLab : public ::testing::Test
 {
@@ -46,10 +50,12 @@ protected:
         lab->StartFleet({{"devices", devices}});
         lab->EnterHost();
         rig = std::make_unique<SearchRig>(lab->Folder());
-        rig->owner.SetStatusShownHandler([this](DeviceKey key, int status) { history[key].push_back(status); });
+        rig->owner.SetStatusShownHandler(
+            [this](DeviceKey key, int status) { history[key].push_back(status); });
         rig->search.StartSearch(false, lab->AdapterAddress());
-        ASSERT_TRUE(rig->ServeUntil([&] { return rig->owner.DeviceCount() == static_cast<int>(devices.size()); },
-                                    std::chrono::seconds(5)));
+        ASSERT_TRUE(
+            rig->ServeUntil([&] { return rig->owner.DeviceCount() == static_cast<int>(devices.size()); },
+                            std::chrono::seconds(5)));
     }
     void TearDown() override
     {
@@ -90,10 +96,12 @@ TEST_F(TasksInLab, SaveAndRebootWaitsForEveryDevice)
         Camera("192.168.0.32", "00:1A:2B:00:03:02", "OFF", {{"http", "silent"}}), // listed, then gone quiet
         Camera("192.168.0.34", "00:1A:2B:00:03:04", "SLOW", {{"reboot_ms", Compressed(100)}}),
         Camera("192.168.0.35", "00:1A:2B:00:03:05", "GONE", {{"reboot_ms", Compressed(180)}}),
-        Camera("192.168.0.36", "00:1A:2B:00:03:06", "OWNPW", {{"password", "own"}, {"reboot_ms", Compressed(20)}}),
+        Camera("192.168.0.36", "00:1A:2B:00:03:06", "OWNPW",
+               {{"password", "own"}, {"reboot_ms", Compressed(20)}}),
     }));
     CompressedClock clock(kRebootFactor);
-    RunReboots(RebootVariant::SaveReboot, {"192.168.0.31", "192.168.0.32", "192.168.0.34", "192.168.0.35"}, clock);
+    RunReboots(RebootVariant::SaveReboot, {"192.168.0.31", "192.168.0.32", "192.168.0.34", "192.168.0.35"},
+               clock);
 
     using namespace TaskStatus;
     EXPECT_EQ(history[Row("192.168.0.31")], (std::vector<int>{Processing, Rebooting, SaveRebootSuccess}));
@@ -111,7 +119,8 @@ TEST_F(TasksInLab, SaveAndRebootWaitsForEveryDevice)
 TEST_F(TasksInLab, ResetRefusedByTheDeviceIsNotPolled)
 {
     StartLab(json::array({
-        Camera("192.168.0.31", "00:1A:2B:00:03:01", "OK", {{"reboot_ms", Compressed(20)}, {"password", "own"}}),
+        Camera("192.168.0.31", "00:1A:2B:00:03:01", "OK",
+               {{"reboot_ms", Compressed(20)}, {"password", "own"}}),
         Camera("192.168.0.33", "00:1A:2B:00:03:03", "ERR", {{"http", "error"}}),
     }));
     rig->credentials.Set("admin", "own");
@@ -166,8 +175,10 @@ TEST_F(AddressChangeInLab, StaticAddressesAreFollowedUntilTheDevicesAnswerThere)
     Change({"192.168.0.41", "192.168.0.42", "192.168.0.43"}, fields, 1000);
 
     using namespace TaskStatus;
-    EXPECT_EQ(history[Row("192.168.0.41")], (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
-    EXPECT_EQ(history[Row("192.168.0.42")], (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.41")],
+              (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.42")],
+              (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
     // The wrong password: the device refuses, its reply blocks the row, it never answers there.
     EXPECT_EQ(history[wrong], (std::vector<int>{Processing, AddressChangeWaiting, AddressFailed}));
     EXPECT_TRUE(rig->owner.List().Find(wrong)->blocked);
@@ -179,24 +190,83 @@ TEST_F(AddressChangeInLab, StaticAddressesAreFollowedUntilTheDevicesAnswerThere)
     for (const char* moved : {"192.168.0.150", "192.168.0.152"})
         EXPECT_GT(HttpGet(access, moved, "/cgi-bin/cmd/system?SYSTEM_INFO", kReplyBufferSize, 2000).result, 0)
             << moved;
-    EXPECT_EQ(HttpGet(access, "192.168.0.153", "/cgi-bin/cmd/system?SYSTEM_INFO", kReplyBufferSize, 500).result,
-              HttpResult::TransportFailed);
+    EXPECT_EQ(
+        HttpGet(access, "192.168.0.153", "/cgi-bin/cmd/system?SYSTEM_INFO", kReplyBufferSize, 500).result,
+        HttpResult::TransportFailed);
 }
 
 TEST_F(AddressChangeInLab, DhcpDevicesAreFoundAgainByTheirMac)
 {
     StartLab(json::array({
-        Camera("192.168.0.44", "00:1A:2B:00:04:04", "D1", {{"assign_delay_ms", 200}, {"dhcp_address", "192.168.0.201"}}),
-        Camera("192.168.0.45", "00:1A:2B:00:04:05", "D2", {{"assign_delay_ms", 200}, {"dhcp_address", "192.168.0.202"}}),
+        Camera("192.168.0.44", "00:1A:2B:00:04:04", "D1",
+               {{"assign_delay_ms", 200}, {"dhcp_address", "192.168.0.201"}}),
+        Camera("192.168.0.45", "00:1A:2B:00:04:05", "D2",
+               {{"assign_delay_ms", 200}, {"dhcp_address", "192.168.0.202"}}),
     }));
     AddressChangeFields fields; // DHCP with the presets
     Change({"192.168.0.44", "192.168.0.45"}, fields, 100);
     using namespace TaskStatus;
-    EXPECT_EQ(history[Row("192.168.0.44")], (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
-    EXPECT_EQ(history[Row("192.168.0.45")], (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.44")],
+              (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
+    EXPECT_EQ(history[Row("192.168.0.45")],
+              (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
     // The rediscovery merged the devices at their new addresses into the list.
     EXPECT_NE(Row("192.168.0.201"), 0u);
     EXPECT_NE(Row("192.168.0.202"), 0u);
+}
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST_F(TasksInLab, CommandLineTasksCheckTheirInputAndReportEveryDevice)
+{
+    StartLab(json::array({
+        Camera("192.168.0.31", "00:1A:2B:00:03:01", "A"),
+        Camera("192.168.0.33", "00:1A:2B:00:03:03", "ERR", {{"http", "error"}}),
+    }));
+    lab->LeaveHost();
+    const std::string cli = lab->InstallCli();
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), cli);
+        arguments.insert(arguments.end(), {"--wait", "1", "--format", "json"});
+        return lab->RunInHost(arguments);
+    };
+    struct Refusal
+    {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"save-reboot", "--select", "192.168.0.31"}, "--yes"}, // no terminal to ask on
+        {{"reset", "--yes"}, "--select"},
+        {{"reset", "--yes", "--select", "192.168.0.99"}, "192.168.0.99"},
+        {{"set-address", "--select", "all"}, "--dhcp"},
+        {{"set-address", "--static", "192.168.0.150", "--netmask", "255.255.0.255", "--select", "all"},
+         "Invalid netmask address"},
+        {{"set-address", "--static", "192.168.1.10", "--select", "all"}, "not in the same subnet"},
+        {{"set-address", "--static", "300.1.1.1", "--select", "all"}, "300.1.1.1"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const testing::CommandResult result = run(refusal.arguments);
+        EXPECT_EQ(result.status, 2) << refusal.says << ": " << result.err;
+        EXPECT_NE(result.err.find(refusal.says), std::string::npos) << result.err;
+    }
+
+    // A device that refuses the reset fails at once, without the restart wait, and says so.
+    const testing::CommandResult reset = run({"reset", "--yes", "--select", "192.168.0.33"});
+    EXPECT_EQ(reset.status, 1) << reset.err;
+    EXPECT_NE(reset.err.find("192.168.0.33: Processing"), std::string::npos) << reset.err;
+    EXPECT_NE(reset.err.find("192.168.0.33: Fail to reset device configurations"), std::string::npos)
+        << reset.err;
+    const json list = json::parse(reset.out);
+    for (const json& row : list["devices"]) {
+        EXPECT_EQ(row["ticked"], row["address"] == "192.168.0.33");
+        if (row["ticked"].get<bool>())
+            EXPECT_EQ(row["status_id"], TaskStatus::ResetFailed);
+    }
 }
 
 } // namespace
