@@ -264,8 +264,9 @@ TEST_F(TasksInLab, CommandLineTasksCheckTheirInputAndReportEveryDevice)
     const json list = json::parse(reset.out);
     for (const json& row : list["devices"]) {
         EXPECT_EQ(row["ticked"], row["address"] == "192.168.0.33");
-        if (row["ticked"].get<bool>())
+        if (row["ticked"].get<bool>()) {
             EXPECT_EQ(row["status_id"], TaskStatus::ResetFailed);
+        }
     }
 }
 
