@@ -188,6 +188,57 @@ TEST_F(DiscoveryInLab, SecondSearchStartsFromAnEmptyList)
     EXPECT_EQ(DevicesBySerial(rig.owner).size(), kDeviceRows);
 }
 
+// Datagrams of the wrong length are dropped whole, a recorder text too long for the receive
+// buffer too; an address-assignment reply is handed over as it is and marks its device.
+TEST_F(DiscoveryInLab, DatagramsAreTakenByTheirLengthOnly)
+{
+    SearchRig rig(lab->Folder());
+    rig.search.StartSearch(false, lab->AdapterAddress());
+    ASSERT_TRUE(
+        rig.ServeUntil([&] { return rig.owner.List().Rows().size() == kAllRows; }, std::chrono::seconds(5)));
+    DeviceKey camera = 0;
+    for (const DeviceKey key : rig.owner.List().TopLevelRows()) {
+        if (rig.owner.List().GetCellText(key, ColumnId::Serial) == "CAM-01")
+            camera = key;
+    }
+    ASSERT_NE(camera, 0u);
+    rig.owner.List().SetTicked(camera, true);
+
+    // From a LAN address to the adapter's ports: the answers of a device that is not listed
+    // yet, at 267 and 269 bytes, an oversized recorder text whose first 511 bytes would be
+    // complete, and a 228-byte reply for the ticked camera.
+    const char* sender = R"(
+import socket, struct
+def reply(address, serial):
+    b = bytearray(268)
+    for offset, text in ((44, address), (92, "00:1A:2B:00:00:99"), (128, "R2K-T7Q-K3-V9"), (192, serial)):
+        b[offset:offset + len(text)] = text.encode()
+    return bytes(b)
+def send(port, data):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("192.168.0.101", 0))
+    s.sendto(data, ("192.168.0.1", port))
+recorder = ("<XNR><IP>192.168.0.98</IP><MAC>00:1A:2B:00:00:98</MAC><Model>M</Model><HttpPort>80</HttpPort>"
+            "<SysName>S</SysName><Firmware>NR-K3</Firmware><Serial>LONG</Serial></XNR>").encode()
+send(6005, reply("192.168.0.99", "SHORT")[:267])
+send(6005, reply("192.168.0.99", "LONG") + b"x")
+send(2900, recorder + b" " * (600 - len(recorder)))
+assign = bytearray(228)
+assign[0:4] = b"ZYLo"
+assign[4:8] = struct.pack("<I", 2)
+assign[12:29] = b"00:1A:2B:00:00:01"
+send(6005, bytes(assign))
+)";
+    const testing::CommandResult sent = lab->RunInLan({"/usr/bin/python3", "-c", sender});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    ASSERT_TRUE(
+        rig.ServeUntil([&] { return rig.owner.List().Find(camera)->blocked; }, std::chrono::seconds(3)));
+    rig.ServeUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.owner.List().Rows().size(), kAllRows);
+    EXPECT_EQ(rig.owner.FindRow("192.168.0.99", "00:1A:2B:00:00:99"), 0u);
+    EXPECT_EQ(rig.owner.FindRow("192.168.0.98", "00:1A:2B:00:00:98"), 0u);
+}
+
 TEST_F(DiscoveryInLab, NothingIsHeardFromAnAdapterThatIsNotThere)
 {
     SearchRig rig(lab->Folder());

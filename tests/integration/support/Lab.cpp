@@ -201,7 +201,17 @@ std::string Lab::InstallCli() const
 
 CommandResult Lab::RunInHost(const std::vector<std::string>& argv) const
 {
-    std::vector<std::string> command = {QUILLON_NETLAB, "exec", m_name, "host", "--"};
+    return RunIn("host", argv);
+}
+
+CommandResult Lab::RunInLan(const std::vector<std::string>& argv) const
+{
+    return RunIn("lan", argv);
+}
+
+CommandResult Lab::RunIn(const char* side, const std::vector<std::string>& argv) const
+{
+    std::vector<std::string> command = {QUILLON_NETLAB, "exec", m_name, side, "--"};
     command.insert(command.end(), argv.begin(), argv.end());
     return RunCommand(command);
 }

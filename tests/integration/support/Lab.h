@@ -52,10 +52,13 @@ public:
     std::string InstallCli() const;
     std::string SettingsFile() const { return Folder() + "Quillon_Setting.ini"; }
 
-    // Runs a program inside the host namespace.
+    // Runs a program inside the host or the LAN namespace.
     CommandResult RunInHost(const std::vector<std::string>& argv) const;
+    CommandResult RunInLan(const std::vector<std::string>& argv) const;
 
 private:
+    CommandResult RunIn(const char* side, const std::vector<std::string>& argv) const;
+
     std::string m_name;
     std::vector<std::string> m_hostAddresses;
     std::string m_directory;
