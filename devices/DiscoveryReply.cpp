@@ -81,7 +81,8 @@ std::optional<RecorderReply> ParseRecorderReply(std::string_view text)
         root = findRoot("ENR");
     if (!root)
         return std::nullopt;
-    const auto [rootStart, rootEnd] = *root;
+    const std::size_t rootStart = root->first;
+    const std::size_t rootEnd = root->second;
 
     // A value counts only when its start and end tags both lie inside the root, in order.
     const auto value = [&](std::string_view name) -> std::string {
