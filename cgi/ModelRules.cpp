@@ -107,9 +107,4 @@ std::string FileNamePart(std::string_view path, bool withExtension)
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot));
 }
 
-std::string DecimalText(long long n)
-{
-    return std::to_string(n);
-}
-
 } // namespace quillon

@@ -24,6 +24,4 @@ std::string IspCompanionName(int updateKind, std::string_view name);
 // (empty when the name has no dot).
 std::string FileNamePart(std::string_view path, bool withExtension);
 
-std::string DecimalText(long long n);
-
 } // namespace quillon

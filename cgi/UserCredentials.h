@@ -14,8 +14,6 @@ public:
     static constexpr const char* kDefaultPassword = "739154";
 
     void Set(std::string account, std::string password);
-    std::string Account() const;
-    std::string Password() const;
     std::pair<std::string, std::string> Get() const;
 
 private:

@@ -16,7 +16,6 @@ void DeviceListOwner::BeginSearch(bool advanced)
     m_list.ClearRows();
     m_list.SetColumns(ColumnsOf(advanced));
     m_list.SetAdvanced(advanced);
-    m_tickAllBox = false;
     m_addressIndex.clear();
     m_seenMacs.clear();
     m_deviceCount = 0;

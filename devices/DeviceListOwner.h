@@ -54,9 +54,7 @@ public:
     const SeenMacList& SeenMacs() const { return m_seenMacs; }
     SeenMacList& SeenMacs() { return m_seenMacs; }
     int DeviceCount() const { return m_deviceCount; }
-    void SetDeviceCount(int count) { m_deviceCount = count; }
     const UrlLoginSet& UrlLogins() const { return m_urlLogins; }
-    bool TickAllBoxState() const { return m_tickAllBox; }
 
 private:
     void RemoveManualDevice(const std::string& address);
@@ -68,7 +66,6 @@ private:
     SeenMacList m_seenMacs;
     UrlLoginSet m_urlLogins;
     int m_deviceCount = 0;
-    bool m_tickAllBox = false;
     std::atomic<bool> m_advancedSearch{false};
     std::function<void(const DeviceInfo&)> m_deviceRowAdded;
     std::function<void(DeviceKey, int)> m_statusShown;

@@ -11,8 +11,8 @@ SettingsSections ReadSettingsSections(const IniFile& file, ManualDeviceTable& ma
 {
     ReadManualDevices(file, manualDevices, ports);
     SettingsSections sections;
-    sections.firmware = ReadFirmwareChoice(file);
-    sections.restore = ReadRestoreChoice(file);
+    sections.firmware = ReadRememberedPath(file, kFirmwareSection);
+    sections.restore = ReadRememberedPath(file, kRestoreSection);
     sections.dateTime = ReadDateTimeSettings(file);
     sections.videoAudio = ReadVideoAudioSettings(file);
     sections.motion = ReadMotionSettings(file);
@@ -32,8 +32,8 @@ IniFile SettingsFileAtExit(const ManualDeviceTable& manualDevices, const HttpPor
 {
     IniFile file;
     WriteManualDevices(file, manualDevices, ports);
-    WriteFirmwareChoice(file, sections.firmware);
-    WriteRestoreChoice(file, sections.restore);
+    WriteRememberedPath(file, kFirmwareSection, sections.firmware);
+    WriteRememberedPath(file, kRestoreSection, sections.restore);
     WriteDateTimeSettings(file, sections.dateTime);
     WriteVideoAudioSettings(file, sections.videoAudio);
     WriteMotionSettings(file, sections.motion);

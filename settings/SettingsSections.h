@@ -2,8 +2,7 @@
 // Everything the main window keeps in the settings file: read once when it starts, rewritten
 // whole at every orderly exit.
 #include "devices/DeviceIndexes.h"
-#include "firmware/FirmwareSection.h"
-#include "firmware/RestoreSection.h"
+#include "firmware/RememberedPathSection.h"
 #include "settings/DateTimeSettings.h"
 #include "settings/MotionSettings.h"
 #include "settings/UrlCommandSettings.h"
@@ -24,8 +23,8 @@ inline constexpr std::string_view kLanguageSection = "LANGUAGE";
 // device indexes and their ports in the HttpPortTable that workers share.
 struct SettingsSections
 {
-    FirmwareChoice firmware;
-    RestoreChoice restore;
+    RememberedPath firmware;
+    RememberedPath restore;
     DateTimeSettings dateTime;
     VideoAudioSettings videoAudio = DefaultVideoAudioSettings();
     MotionSettings motion;

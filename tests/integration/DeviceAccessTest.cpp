@@ -126,10 +126,11 @@ TEST_F(DeviceAccessInLab, ResultCodesOfEveryKindOfAnswer)
         const HttpReply reply = HttpGet(access, c.address, info, kReplyBufferSize, c.timeoutMs);
         EXPECT_EQ(c.result > 0 ? reply.result > 0 : reply.result == c.result, true)
             << c.address << " gave " << reply.result;
-        if (c.bodyHolds)
+        if (c.bodyHolds) {
             EXPECT_NE(reply.body.find(c.bodyHolds), std::string::npos) << c.address << ": " << reply.body;
-        else if (c.result <= 0)
+        } else if (c.result <= 0) {
             EXPECT_TRUE(reply.body.empty()) << c.address << ": " << reply.body;
+        }
     }
 
     const HttpReply big = HttpGet(access, "192.168.0.127", info, kReplyBufferSize, 5000);

@@ -1,5 +1,4 @@
-#include "firmware/FirmwareSection.h"
-#include "firmware/RestoreSection.h"
+#include "firmware/RememberedPathSection.h"
 
 #include "app/IniFile.h"
 
@@ -21,10 +20,10 @@ struct PathSection
 };
 
 const PathSection kSections[] = {
-    {"FW_DATA", [](const IniFile& f) { return ReadFirmwareChoice(f).path; },
-     [](IniFile& f, const std::string& p) { WriteFirmwareChoice(f, {p}); }},
-    {"RS_DATA", [](const IniFile& f) { return ReadRestoreChoice(f).path; },
-     [](IniFile& f, const std::string& p) { WriteRestoreChoice(f, {p}); }},
+    {"FW_DATA", [](const IniFile& f) { return ReadRememberedPath(f, kFirmwareSection).path; },
+     [](IniFile& f, const std::string& p) { WriteRememberedPath(f, kFirmwareSection, {p}); }},
+    {"RS_DATA", [](const IniFile& f) { return ReadRememberedPath(f, kRestoreSection).path; },
+     [](IniFile& f, const std::string& p) { WriteRememberedPath(f, kRestoreSection, {p}); }},
 };
 
 TEST(RememberedPathSection, RoundTripsAPath)
