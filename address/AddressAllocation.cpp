@@ -1,7 +1,7 @@
 #include "address/AddressAllocation.h"
 
 #include "address/AddressValidation.h"
-#include "address/Ipv4Text.h"
+#include "app/Ipv4Text.h"
 #include "devices/ColumnSet.h"
 
 namespace quillon {

@@ -1,6 +1,6 @@
 #include "address/AddressAssignSender.h"
 
-#include "address/Ipv4Text.h"
+#include "app/Ipv4Text.h"
 #include "devices/DiscoveryPort.h"
 #include "devices/NetworkAdapters.h"
 

@@ -3,7 +3,7 @@
 #include "address/AddressAllocation.h"
 #include "address/AddressValidation.h"
 #include "devices/NetworkAdapters.h"
-#include "tasks/TaskStatus.h"
+#include "devices/TaskStatus.h"
 
 #include <memory>
 #include <stdexcept>
@@ -27,10 +27,11 @@ AddressChange::AddressChange(std::function<void()> sendFail)
 {
 }
 
-int AddressChange::Apply(DeviceListOwner& owner, const AddressChangeFields& fields,
-                         const AssignCredentials& credentials)
+int AddressChange::Prepare(const DeviceListOwner& owner, const AddressChangeFields& fields,
+                           const AssignCredentials& credentials)
 {
     m_plan = {};
+    m_batch = {};
     m_refusal.clear();
     if (const int warning = ValidateAddressFields(fields.start, fields.netmask, fields.gateway))
         return warning;
@@ -57,38 +58,75 @@ int AddressChange::Apply(DeviceListOwner& owner, const AddressChangeFields& fiel
         return AddressWarning::TextTooLong;
     }
 
+    AddressFollowUpPlan plan;
+    plan.keys = keys;
+    plan.macs = std::move(macs);
+    for (const std::uint32_t address : allocation.addresses)
+        plan.newAddresses.push_back(FormatAddress(address));
+    plan.dynamic = fields.dynamic;
+    plan.adapterAddress = batch.adapterAddress;
     for (const DeviceKey key : keys)
-        owner.SetStatus(key, TaskStatus::Processing);
-    std::vector<std::string> newAddresses = m_sender(batch);
-    m_plan = {keys, std::move(macs), std::move(newAddresses), fields.dynamic, batch.adapterAddress};
+        plan.currentAddresses.push_back(list.GetCellText(key, ColumnId::Address).value_or(""));
+    plan.netmask = batch.netmask;
+    plan.gateway = batch.gateway;
+    plan.flags = std::make_shared<FollowUpFlags>(keys.size());
+    m_plan = std::move(plan);
+    m_batch = std::move(batch);
     return 0;
 }
 
-void AddressChange::StartFollowUp(const AddressFollowUpPlan& plan, TaskThreads& task,
-                                  BackgroundThreads& watchers, const FollowUpContext& context)
+int AddressChange::Apply(DeviceListOwner& owner, const AddressChangeFields& fields,
+                         const AssignCredentials& credentials)
+{
+    if (const int warning = Prepare(owner, fields, credentials))
+        return warning;
+    m_replies = owner.Subscribe(m_refusals);
+    for (const DeviceKey key : m_plan.keys)
+        owner.SetStatus(key, TaskStatus::Processing);
+    m_plan.newAddresses = m_sender(m_batch);
+    return 0;
+}
+
+void AddressChange::RefusalWatch::AssignReplyHandled(DeviceKey key, std::uint32_t result)
+{
+    if (result == 0 || !m_plan.flags)
+        return;
+    for (std::size_t i = 0; i < m_plan.keys.size(); ++i) {
+        if (m_plan.keys[i] == key)
+            m_plan.flags->refused.Set(i);
+    }
+}
+
+void AddressChange::StartFollowUp(const AddressFollowUpPlan& plan, WorkerThreads& task,
+                                  WorkerThreads& watchers, const FollowUpContext& context)
 {
     const std::size_t count = plan.keys.size();
     if (plan.macs.size() != count || plan.newAddresses.size() != count)
         throw std::invalid_argument("address follow-up: the key, MAC and address lists differ in length");
 
-    auto found = std::make_shared<FoundFlags>(count);
+    // A plan made by hand (tests) may come without flags; nothing marks refusals in them then.
+    const std::shared_ptr<FollowUpFlags> flags =
+        plan.flags ? plan.flags : std::make_shared<FollowUpFlags>(count);
+    if (flags->found.Size() != count)
+        throw std::invalid_argument("address follow-up: the flags do not fit the plan");
     if (plan.dynamic) {
         UiThread& ui = context.status.Ui();
-        SeenMacList& foundList = context.status.Owner().SeenMacs();
+        DeviceListOwner& owner = context.status.Owner();
         Clock& clock = context.clock;
         const std::atomic<bool>* abandon = context.access.abandon;
+        watchers.JoinEnded();
         watchers.Start(
-            [watch = RediscoveryWatch{plan.adapterAddress, plan.macs}, found, &ui, &foundList,
+            [watch = RediscoveryWatch{plan.adapterAddress, plan.macs}, flags, &ui, &owner,
              discover = context.discover, &clock, abandon](const std::atomic<bool>& stop) {
-                RediscoveryWatcher(watch, *found, ui, foundList, discover, clock, abandon, stop);
+                RediscoveryWatcher(watch, *flags, ui, owner, discover, clock, abandon, stop);
             },
             true);
     }
     for (std::size_t i = 0; i < count; ++i) {
         AddressFollowUpTask device{plan.keys[i], plan.macs[i], plan.newAddresses[i], plan.dynamic, i};
         task.Start(
-            [device = std::move(device), found, &access = context.access, &status = context.status,
-             &clock = context.clock] { AddressFollowUpWorker(device, access, *found, status, clock); });
+            [device = std::move(device), flags, &access = context.access, &status = context.status,
+             &clock = context.clock] { AddressFollowUpWorker(device, access, *flags, status, clock); });
     }
 }
 

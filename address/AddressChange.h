@@ -1,18 +1,20 @@
 #pragma once
 // The address change as a front end runs it. Apply is the dialog's Apply button (or the
 // command line's set-address): it validates the three address fields, hands out the
-// addresses, marks the ticked devices "Processing" and sends the datagrams. Once the dialog
-// has ended with OK, StartFollowUp starts one thread per device into the task, and with
-// DHCP the rediscovery watcher into the front end's background holder.
+// addresses, marks the ticked devices "Processing" and sends the datagrams; Prepare does the
+// same but sends and marks nothing (a dry run). Once the dialog has ended with OK,
+// StartFollowUp starts one thread per device into the task, and with DHCP the rediscovery
+// watcher into the front end's background holder. While the change object lives, it hears
+// the devices' replies: a device that refuses ends its follow-up at once.
 #include "address/AddressAssignSender.h"
 #include "address/AddressFollowUp.h"
-#include "address/BackgroundThreads.h"
-#include "address/Ipv4Text.h"
 #include "app/Clock.h"
+#include "app/Ipv4Text.h"
 #include "cgi/HttpGet.h"
 #include "devices/DeviceListOwner.h"
 #include "tasks/StatusSink.h"
 #include "tasks/TaskFrame.h"
+#include "tasks/WorkerThreads.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +50,11 @@ struct AddressFollowUpPlan
     std::vector<std::string> newAddresses; // as sent, ascending, which is also the ticked order
     bool dynamic = false;
     std::string adapterAddress;
+    std::vector<std::string> currentAddresses; // the devices' addresses before the change
+    std::string netmask;
+    std::string gateway;
+    // Shared by the follow-up threads; the replies mark refusals in it.
+    std::shared_ptr<FollowUpFlags> flags;
 };
 
 // What the follow-up threads use. The per-device threads are the task's and end before it
@@ -78,6 +85,10 @@ public:
     // not enough free addresses 542, a text too long.
     int Apply(DeviceListOwner& owner, const AddressChangeFields& fields,
               const AssignCredentials& credentials);
+    // Every check and the allocation of Apply, without sending or marking anything: 0 and
+    // the plan that Apply would carry out, or Apply's warning.
+    int Prepare(const DeviceListOwner& owner, const AddressChangeFields& fields,
+                const AssignCredentials& credentials);
     const AddressFollowUpPlan& Plan() const { return m_plan; }
     const std::string& RefusalText() const { return m_refusal; }
 
@@ -85,13 +96,29 @@ public:
     // `watchers`, telling a watcher of an earlier change that still runs to stop (the two
     // would clear each other's found list). Throws std::invalid_argument, starting nothing,
     // when the plan's lists differ in length.
-    static void StartFollowUp(const AddressFollowUpPlan& plan, TaskThreads& task, BackgroundThreads& watchers,
+    static void StartFollowUp(const AddressFollowUpPlan& plan, WorkerThreads& task, WorkerThreads& watchers,
                               const FollowUpContext& context);
+    AddressChange(const AddressChange&) = delete;
+    AddressChange& operator=(const AddressChange&) = delete;
 
 private:
+    // Marks the refusals among the replies to this change's datagrams.
+    class RefusalWatch final : public DeviceListObserver
+    {
+    public:
+        explicit RefusalWatch(const AddressFollowUpPlan& plan) : m_plan(plan) {}
+        void AssignReplyHandled(DeviceKey key, std::uint32_t result) override;
+
+    private:
+        const AddressFollowUpPlan& m_plan;
+    };
+
     AssignmentSender m_sender;
     AddressFollowUpPlan m_plan;
+    AssignmentBatch m_batch;
     std::string m_refusal;
+    RefusalWatch m_refusals{m_plan};
+    DeviceListSubscription m_replies;
 };
 
 } // namespace quillon

@@ -18,6 +18,21 @@ bool RealClock::Wait(std::chrono::milliseconds duration, const std::atomic<bool>
     return !(abandon && abandon->load());
 }
 
+bool WaitUnlessStopped(Clock& clock, std::chrono::milliseconds duration, const std::atomic<bool>* abandon,
+                       const std::atomic<bool>* stop)
+{
+    constexpr std::chrono::milliseconds kSlice(1000);
+    while (duration.count() > 0) {
+        if (IsSet(stop))
+            return false;
+        const std::chrono::milliseconds step = std::min(duration, kSlice);
+        if (!clock.Wait(step, abandon))
+            return false;
+        duration -= step;
+    }
+    return !IsSet(stop) && !IsSet(abandon);
+}
+
 RealClock& TheRealClock()
 {
     static RealClock clock;

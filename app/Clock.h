@@ -24,6 +24,17 @@ public:
     long TimeoutMs(long ms) const override { return ms; }
 };
 
+// True when there is a flag and it is set.
+inline bool IsSet(const std::atomic<bool>* flag)
+{
+    return flag && flag->load();
+}
+
+// A clock wait that also ends, within a second of clock time, when `stop` is set; false when
+// either flag ended it.
+bool WaitUnlessStopped(Clock& clock, std::chrono::milliseconds duration, const std::atomic<bool>* abandon,
+                       const std::atomic<bool>* stop);
+
 // The one clock of the running program.
 RealClock& TheRealClock();
 

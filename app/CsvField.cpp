@@ -15,4 +15,12 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
+std::string CsvLine(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + CsvField(fields[i]);
+    return line + "\n";
+}
+
 } // namespace quillon

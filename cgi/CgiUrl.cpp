@@ -12,10 +12,29 @@ std::string UpdateTarget(const UserCredentials& credentials, const std::string& 
                          const std::string& word)
 {
     const auto [account, password] = credentials.Get();
-    return "/cgi-bin/update?USER=" + account + "&PWD=" + password + "&" + prefix + word;
+    return "/cgi-bin/update?USER=" + TargetFieldText(account) + "&PWD=" + TargetFieldText(password) + "&" +
+           prefix + word;
 }
 
 } // namespace
+
+std::string TargetFieldText(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == ' ' || c == '#' || c == '&' || c == '%' || c == '+') {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 std::string UpdateWord(int kind)
 {

@@ -4,6 +4,7 @@
 #include "cgi/UserCredentials.h"
 
 #include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -19,14 +20,18 @@ enum class UpdateKind
     ConfigGet = 6,
 };
 
+// User text as one field of a target's query: the bytes that would end the field, start a
+// fragment, add a parameter or break the request line (control bytes, space, '#', '&', '%',
+// '+') are percent-encoded; every other byte stays as it is.
+std::string TargetFieldText(std::string_view text);
+
 // "FIRMWARE", "ISP_IMAGE", ...; empty for a value outside the table.
 std::string UpdateWord(int kind);
 
 // Channel 1 and up get "CHANNEL=n&" in front of the commands; 0 and -1 address the whole device.
 std::string CgiCommandUrl(int channel, const std::string& cgi, const std::string& commands);
 
-// The update target of a kind for the whole device, with the user's account and password
-// inserted as they are.
+// The update target of a kind for the whole device, with the user's account and password.
 std::string UpdateUrl(const UserCredentials& credentials, int kind);
 
 // The configuration download of a channel (any channel other than 0 gets the prefix).

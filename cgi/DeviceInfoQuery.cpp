@@ -2,7 +2,7 @@
 
 #include "app/DeviceText.h"
 #include "cgi/CgiUrl.h"
-#include "cgi/ModelRules.h"
+#include "devices/ModelRules.h"
 
 #include <algorithm>
 

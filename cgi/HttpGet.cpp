@@ -1,5 +1,8 @@
 #include "cgi/HttpGet.h"
 
+#include "app/DeviceText.h"
+#include "app/Ipv4Text.h"
+
 #include <chrono>
 #include <curl/curl.h>
 #include <memory>
@@ -72,11 +75,6 @@ std::string UrlFor(const std::string& origin, const std::string& path)
     return accepted ? origin + path : origin + "/";
 }
 
-bool Contains(const std::string& text, const char* word)
-{
-    return text.find(word) != std::string::npos;
-}
-
 } // namespace
 
 HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const std::string& path,
@@ -98,7 +96,12 @@ HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const 
     transfer.idleLimitMs = timeoutMs;
     transfer.access = &access;
 
-    const std::string origin = "http://" + address + ":" + std::to_string(access.ports.PortOf(address));
+    // Each part of the address is decimal, whatever a resolver would make of leading zeros or
+    // of a text that is no dotted quad: such a text reaches no host at all.
+    const std::optional<std::string> host = CanonicalAddress(address);
+    if (!host)
+        return reply;
+    const std::string origin = "http://" + *host + ":" + std::to_string(access.ports.PortOf(address));
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
         curl_slist_append(nullptr, "Pragma: no-cache"), &curl_slist_free_all);
     CURL* handle = curl.get();

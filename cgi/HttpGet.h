@@ -2,8 +2,9 @@
 // The one CGI request to a device: an HTTP GET with the device's port and the user's
 // credentials, answering Basic or Digest as the device asks, that hands back the start of
 // the body and one result code.
+#include "app/Clock.h"
+#include "cgi/HttpPortTable.h"
 #include "cgi/UserCredentials.h"
-#include "devices/HttpPortTable.h"
 
 #include <atomic>
 #include <string>
@@ -25,8 +26,15 @@ struct DeviceAccess
     const UserCredentials& credentials;
     // Set when the program is closing: requests under way end at once as transport failures.
     const std::atomic<bool>* abandon = nullptr;
+    // Set when one worker's job is called off (a device refused it): the same, for that worker.
+    const std::atomic<bool>* cancel = nullptr;
 
-    bool Abandoned() const { return abandon && abandon->load(); }
+    bool Abandoned() const { return IsSet(abandon) || IsSet(cancel); }
+    // A clock wait that ends early, returning false, once the access is abandoned.
+    bool Wait(Clock& clock, std::chrono::milliseconds duration) const
+    {
+        return cancel ? WaitUnlessStopped(clock, duration, abandon, cancel) : clock.Wait(duration, abandon);
+    }
 };
 
 struct HttpReply
@@ -36,7 +44,8 @@ struct HttpReply
     std::string body;
 };
 
-// Time-outs apply to connecting and to each wait for data. Safe to call from many threads at once.
+// Time-outs apply to connecting and to each wait for data. An address that is no dotted quad
+// is a transport failure. Safe to call from many threads at once.
 HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const std::string& path,
                   std::size_t bufferSize, long timeoutMs, bool useDefaultCredentials = false);
 

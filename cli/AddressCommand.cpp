@@ -1,12 +1,13 @@
 // set-address: new network addresses for the selected devices, by DHCP or counted up from a
 // start address, sent by MAC and followed until each device answers again.
 #include "address/AddressChange.h"
-#include "address/Ipv4Text.h"
 #include "app/Clock.h"
+#include "app/Ipv4Text.h"
 #include "app/StringCatalogue.h"
 #include "cli/BatchTask.h"
 #include "cli/Commands.h"
-#include "tasks/TaskStatus.h"
+#include "cli/PlanOutput.h"
+#include "devices/TaskStatus.h"
 
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@ namespace {
 struct AddressOptions : CommonOptions
 {
     bool dhcp = false;
+    bool dryRun = false;
     std::optional<std::string> start;
     std::string netmask = FormatAddress(AddressPreset::Netmask);
     std::string gateway = FormatAddress(AddressPreset::Gateway);
@@ -44,13 +46,21 @@ int RunSetAddress(const AddressOptions& options)
     fields.gateway = AddressOption("--gateway", options.gateway);
 
     CliSession session;
-    fields.adapterText = SearchFirst(session, options);
-    BackgroundThreads watchers;
+    // The devices' replies arrive on the discovery sockets while the task runs.
+    fields.adapterText = SearchFirst(session, options, !options.dryRun);
     AddressChange change([] { std::cerr << "quillon-cli: Send fail\n"; });
+    if (options.dryRun) {
+        if (const int warning = change.Prepare(session.Owner(), fields, {options.account, options.password}))
+            throw UsageError(warning > 0 ? LoadUiString(warning) : change.RefusalText());
+        session.Finish();
+        PrintAddressPlan(std::cout, change.Plan(), options.Format());
+        return 0;
+    }
+    WorkerThreads watchers;
     BatchTask task;
     task.refuseBlocked = false; // a device in conflict is what an address change is for
     task.successStatuses = {TaskStatus::AddressSuccess};
-    task.setup = [&](TaskThreads& threads, StatusSink& status) {
+    task.setup = [&](WorkerThreads& threads, StatusSink& status) {
         if (const int warning = change.Apply(session.Owner(), fields, {options.account, options.password}))
             throw UsageError(warning > 0 ? LoadUiString(warning) : change.RefusalText());
         const FollowUpContext context{session.Access(), status, TheRealClock(),
@@ -81,6 +91,8 @@ void AddAddressCommand(CLI::App& app, int& exitStatus)
         ->capture_default_str();
     command->add_option("--gateway", options->gateway, "Gateway of the static addresses")
         ->capture_default_str();
+    command->add_flag("--dry-run", options->dryRun,
+                      "Check and print which device gets which address; send nothing");
     AddCommonOptions(*command, *options);
     command->callback([options, &exitStatus] { exitStatus = RunSetAddress(*options); });
 }

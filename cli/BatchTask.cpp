@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -22,6 +21,33 @@ bool Confirm(int question, int title)
     return answer == "y" || answer == "Y" || answer == "yes";
 }
 
+// Each device's statuses, and its reply to an address change, on standard error as they come.
+class StatusLines final : public DeviceListObserver
+{
+public:
+    explicit StatusLines(const DeviceListOwner& owner) : m_owner(owner) {}
+
+    void StatusShown(DeviceKey key, int statusId) override
+    {
+        std::cerr << Address(key) << ": " << LoadUiString(statusId) << '\n';
+    }
+    void AssignReplyHandled(DeviceKey key, std::uint32_t result) override
+    {
+        if (result == 0)
+            std::cerr << Address(key) << ": the device accepted the new address\n";
+        else
+            std::cerr << Address(key) << ": the device refused the new address (result " << result << ")\n";
+    }
+
+private:
+    std::string Address(DeviceKey key) const
+    {
+        return m_owner.List().GetCellText(key, ColumnId::Address).value_or("?");
+    }
+
+    const DeviceListOwner& m_owner;
+};
+
 } // namespace
 
 int RunBatchTask(CliSession& session, const BatchTask& task)
@@ -33,15 +59,10 @@ int RunBatchTask(CliSession& session, const BatchTask& task)
         throw UsageError("cancelled; nothing was sent");
 
     const std::vector<DeviceKey> ticked = owner.List().TickedDevices();
-    owner.SetStatusShownHandler([&](DeviceKey key, int statusId) {
-        std::cerr << owner.List().GetCellText(key, ColumnId::Address).value_or("?") << ": "
-                  << LoadUiString(statusId) << '\n';
-    });
-    // The handler speaks of this call's locals: gone with them, also when setup refuses.
-    const std::unique_ptr<DeviceListOwner, void (*)(DeviceListOwner*)> quiet(
-        &owner, [](DeviceListOwner* o) { o->SetStatusShownHandler(nullptr); });
+    StatusLines lines(owner);
+    const DeviceListSubscription subscription = owner.Subscribe(lines);
     StatusSink status(session.Ui(), owner);
-    TaskThreads threads;
+    WorkerThreads threads;
     task.setup(threads, status);
     std::size_t reported = 0;
     session.Ui().ServeUntil(

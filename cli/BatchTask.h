@@ -19,7 +19,7 @@ struct BatchTask
     bool assumeYes = false;
     // Starts the workers, one per ticked device, into the task's threads; may refuse with a
     // UsageError before it starts any.
-    std::function<void(TaskThreads&, StatusSink&)> setup;
+    std::function<void(WorkerThreads&, StatusSink&)> setup;
     // The final statuses that count as success.
     std::set<int> successStatuses;
 };

@@ -11,11 +11,29 @@
 
 namespace quillon::cli {
 
-CliSession::CliSession() : m_finder(m_ui, m_owner, m_ports), m_search(m_owner, m_finder, m_ui, m_access)
+namespace {
+
+// The settings file the application beside the tool uses, read before anything else: the
+// language and the number of devices asked at once are needed from the start.
+SettingsSections ReadSettingsOnce(DeviceListOwner& owner, HttpPortTable& ports)
 {
     const IniFile file = IniFile::Load(SettingsPath());
     SetLanguage(ReadLanguageSetting(file));
-    m_settings = ReadSettingsSections(file, m_owner.ManualDevices(), m_ports);
+    ManualDeviceTable manualDevices;
+    SettingsSections sections = ReadSettingsSections(file, manualDevices, ports);
+    owner.SetManualDevices(std::move(manualDevices));
+    return sections;
+}
+
+} // namespace
+
+CliSession::CliSession()
+    : m_settings(ReadSettingsOnce(m_owner, m_ports)),
+      m_finder(m_ui, m_owner,
+               [this](const std::string& address, std::int32_t port) { m_ports.Set(address, port); }),
+      m_search(m_owner, m_finder, m_ui, m_access, m_settings.search.queryParallel)
+{
+    m_finder.SetQueryParallel(m_settings.search.queryParallel);
     m_finder.SetSendFailHandler([] { std::cerr << "quillon-cli: Send fail\n"; });
     m_finder.StartDiscoveryThreads();
 }
@@ -42,13 +60,15 @@ std::string CliSession::ResolveAdapter(const std::optional<std::string>& request
     throw UsageError("no adapter has the address " + *requested + "; use one of: " + known);
 }
 
-void CliSession::Search(bool advanced, const std::string& adapterAddress, double seconds)
+void CliSession::Search(bool advanced, const std::string& adapterAddress, double seconds, bool keepListening)
 {
     m_search.StartSearch(advanced, adapterAddress);
     m_ui.ServeFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(seconds)));
-    // No new answers from here on; the ones heard are completed.
-    m_finder.CloseDiscoverySockets();
+    // No new answers from here on, unless the command still needs what arrives; the ones
+    // heard are completed.
+    if (!keepListening)
+        m_finder.CloseDiscoverySockets();
     const auto busy = [&] { return m_finder.Busy() || m_search.ManualQueriesRunning(); };
     if (busy())
         std::cerr << "quillon-cli: waiting for the devices that answered to finish their queries\n";
@@ -57,9 +77,9 @@ void CliSession::Search(bool advanced, const std::string& adapterAddress, double
 
 std::vector<std::string> CliSession::Select(const std::string& selection)
 {
-    DeviceList& list = m_owner.List();
+    const DeviceList& list = m_owner.List();
     if (selection == "all") {
-        list.TickAll(true);
+        m_owner.TickAll(true);
         return {};
     }
     std::vector<std::string> unmatched;
@@ -69,7 +89,7 @@ std::vector<std::string> CliSession::Select(const std::string& selection)
         for (const DeviceKey key : list.TopLevelRows()) {
             if (list.GetCellText(key, ColumnId::Address) == name ||
                 list.GetCellText(key, ColumnId::Mac) == name) {
-                list.SetTicked(key, true);
+                m_owner.SetTicked(key, true);
                 matched = true;
             }
         }

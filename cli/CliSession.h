@@ -5,10 +5,10 @@
 // start like the application and rewrites it only after a command that changes it.
 #include "app/QueuedUiThread.h"
 #include "cgi/HttpGet.h"
+#include "cgi/HttpPortTable.h"
 #include "cgi/UserCredentials.h"
 #include "devices/DeviceFinder.h"
 #include "devices/DeviceListOwner.h"
-#include "devices/HttpPortTable.h"
 #include "settings/SettingsSections.h"
 #include "tasks/DeviceSearch.h"
 
@@ -37,8 +37,10 @@ public:
     static std::string ResolveAdapter(const std::optional<std::string>& requested);
 
     // Starts a search, merges answers for `seconds`, then lets the devices heard by then
-    // finish their queries (Advanced Search, devices added by hand) before it returns.
-    void Search(bool advanced, const std::string& adapterAddress, double seconds);
+    // finish their queries (Advanced Search, devices added by hand) before it returns. With
+    // keepListening the discovery sockets stay open afterwards: later answers, and the
+    // replies to an address change, still reach the list.
+    void Search(bool advanced, const std::string& adapterAddress, double seconds, bool keepListening = false);
     // Ticks the device rows named by address or MAC ("all": every device row); returns the
     // names that match no row.
     std::vector<std::string> Select(const std::string& selection);

@@ -26,8 +26,8 @@ struct CommonOptions
 void AddCommonOptions(CLI::App& command, CommonOptions& options);
 
 // Takes the credentials, resolves the adapter, runs the search a command acts on and ticks
-// the devices of --select; returns the adapter's address.
-std::string SearchFirst(CliSession& session, const CommonOptions& options);
+// the devices of --select; returns the adapter's address. keepListening: see CliSession::Search.
+std::string SearchFirst(CliSession& session, const CommonOptions& options, bool keepListening = false);
 
 // Each command registers itself; its callback stores the command's exit status.
 void AddSearchCommand(CLI::App& app, int& exitStatus);

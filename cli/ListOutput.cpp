@@ -3,6 +3,7 @@
 #include "app/CsvField.h"
 #include "app/DeviceText.h"
 #include "app/StringCatalogue.h"
+#include "cli/TextTable.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -107,9 +108,7 @@ void PrintCsv(std::ostream& out, const DeviceListOwner& owner)
                                                  EnglishStatus(*row.record),
                                                  row.record->blocked ? "1" : "0",
                                                  row.record->ticked ? "1" : "0"};
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            out << (i ? "," : "") << CsvField(fields[i]);
-        out << '\n';
+        out << CsvLine(fields);
     }
 }
 
@@ -137,20 +136,7 @@ void PrintTable(std::ostream& out, const DeviceListOwner& owner)
         }
         lines.push_back(line);
     }
-    std::vector<std::size_t> widths(header.size(), 0);
-    for (const auto& line : lines) {
-        for (std::size_t i = 0; i < line.size(); ++i)
-            widths[i] = std::max(widths[i], Utf16Length(line[i]));
-    }
-    for (const auto& line : lines) {
-        std::string text;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            text += line[i];
-            if (i + 1 < line.size())
-                text += std::string(widths[i] - Utf16Length(line[i]) + 2, ' ');
-        }
-        out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
-    }
+    PrintTextTable(out, lines);
     out << LoadUiString(569) << ' ' << owner.DeviceCount() << (anyBlocked ? "  (* blocked)" : "") << '\n';
 }
 

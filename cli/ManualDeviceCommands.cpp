@@ -1,8 +1,9 @@
 // add and remove: devices beyond the broadcast domain, remembered in the settings file.
+#include "app/Ipv4Text.h"
 #include "app/StringCatalogue.h"
 #include "cli/Commands.h"
+#include "devices/TaskStatus.h"
 #include "tasks/ManualDevices.h"
-#include "tasks/TaskStatus.h"
 
 #include <iostream>
 #include <memory>
@@ -26,28 +27,29 @@ int RunAdd(const AddOptions& options)
     CliSession session;
     const std::string adapter = SearchFirst(session, options);
     DeviceListOwner& owner = session.Owner();
-    if (const int warning = CheckManualAddition(options.address, options.port, owner.List()))
+    // The address as the list, the settings file and the requests hold it (010.1.2.3 is 10.1.2.3).
+    const std::string address = CanonicalAddress(options.address).value_or(options.address);
+    if (const int warning = CheckManualAddition(address, options.port, owner.List()))
         throw UsageError(LoadUiString(warning));
-    session.Ports().Set(options.address, static_cast<std::int32_t>(std::stol(options.port)));
+    session.Ports().Set(address, static_cast<std::int32_t>(std::stol(options.port)));
     const ManualDeviceTable before = owner.ManualDevices();
-    std::cerr << "quillon-cli: asking " << options.address << " on port " << options.port << '\n';
+    std::cerr << "quillon-cli: asking " << address << " on port " << options.port << '\n';
     session.Ui().ServeWhile([&] {
-        ManualDeviceQuery(session.Access(), session.Ui(), owner, {{options.address, ""}},
-                          ManualQueryMode::Addition);
+        ManualDeviceQuery(session.Access(), session.Ui(), owner, {{address, ""}}, ManualQueryMode::Addition);
     });
     const DeviceRecord* row = nullptr;
     for (const auto& [key, record] : owner.List().Rows()) {
-        if (record.isDevice && record.cells[0] == options.address && record.statusId != 0)
+        if (record.isDevice && record.cells[0] == address && record.statusId != 0)
             row = &record;
     }
     const bool answered = row && row->statusId == TaskStatus::Success;
-    std::cerr << options.address << ": " << (row ? LoadUiString(row->statusId) : "no answer") << '\n';
+    std::cerr << address << ": " << (row ? LoadUiString(row->statusId) : "no answer") << '\n';
     session.Finish();
     PrintDeviceList(std::cout, owner, adapter, options.Format());
     if (owner.ManualDevices() != before && !session.SaveSettings())
         std::cerr << "quillon-cli: the settings file could not be written; the device is not remembered\n";
     if (!answered)
-        std::cerr << "quillon-cli: " << options.address
+        std::cerr << "quillon-cli: " << address
                   << " did not answer; check its address, port, account and password; it is not remembered\n";
     return answered ? 0 : 1;
 }
@@ -56,13 +58,14 @@ int RunRemove(const RemoveOptions& options)
 {
     CliSession session;
     DeviceListOwner& owner = session.Owner();
-    if (options.address != "0.0.0.0" && !owner.ManualDevices().count(options.address))
-        throw UsageError(options.address + " is not a device added by hand; nothing to remove");
+    const std::string address = CanonicalAddress(options.address).value_or(options.address);
+    if (address != "0.0.0.0" && !owner.ManualDevices().count(address))
+        throw UsageError(address + " is not a device added by hand; nothing to remove");
     const std::string adapter = SearchFirst(session, options);
-    if (options.address == "0.0.0.0" && options.select.empty())
+    if (address == "0.0.0.0" && options.select.empty())
         throw UsageError("remove without an address removes the selected devices: add --select");
     const ManualDeviceTable before = owner.ManualDevices();
-    owner.RemoveManualDevices(options.address);
+    owner.RemoveManualDevices(address);
     session.Finish();
     PrintDeviceList(std::cout, owner, adapter, options.Format());
     if (owner.ManualDevices() != before && !session.SaveSettings()) {

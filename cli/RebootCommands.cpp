@@ -26,12 +26,14 @@ int RunReboot(RebootVariant variant, const RebootOptions& options)
     task.confirmation = std::pair{texts.question, texts.title};
     task.assumeYes = options.yes;
     task.successStatuses = {MakeRebootTask(variant, 0, "").successStatus};
-    task.setup = [&](TaskThreads& threads, StatusSink& status) {
+    task.setup = [&](WorkerThreads& threads, StatusSink& status) {
         // Workers get their own copies of what they need from the list.
         const DeviceList& list = session.Owner().List();
         for (const DeviceKey key : list.TickedDevices()) {
-            const RebootTask work = MakeRebootTask(variant, key, list.GetCellText(key, ColumnId::Address).value_or(""));
-            threads.Start([work, &session, &status] { RebootWorker(work, session.Access(), status, TheRealClock()); });
+            const RebootTask work =
+                MakeRebootTask(variant, key, list.GetCellText(key, ColumnId::Address).value_or(""));
+            threads.Start(
+                [work, &session, &status] { RebootWorker(work, session.Access(), status, TheRealClock()); });
         }
     };
     const int result = RunBatchTask(session, task);

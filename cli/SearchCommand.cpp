@@ -19,7 +19,8 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options)
         ->capture_default_str();
     command.add_option("--password", options.password, "Password the devices are asked with");
     command.add_flag("--advanced", options.advanced, "Advanced Search: ask every device for its description");
-    command.add_option("--select", options.select, "Devices to tick: all, or addresses and MACs separated by commas");
+    command.add_option("--select", options.select,
+                       "Devices to tick: all, or addresses and MACs separated by commas");
 }
 
 OutputFormat CommonOptions::Format() const
@@ -27,11 +28,11 @@ OutputFormat CommonOptions::Format() const
     return format == "json" ? OutputFormat::Json : format == "csv" ? OutputFormat::Csv : OutputFormat::Table;
 }
 
-std::string SearchFirst(CliSession& session, const CommonOptions& options)
+std::string SearchFirst(CliSession& session, const CommonOptions& options, bool keepListening)
 {
     const std::string adapter = CliSession::ResolveAdapter(options.adapter);
     session.Credentials().Set(options.account, options.password);
-    session.Search(options.advanced, adapter, options.waitSeconds);
+    session.Search(options.advanced, adapter, options.waitSeconds, keepListening);
     if (!options.select.empty()) {
         const std::vector<std::string> unmatched = session.Select(options.select);
         if (!unmatched.empty())

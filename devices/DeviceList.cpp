@@ -1,32 +1,56 @@
 #include "devices/DeviceList.h"
 
 #include "app/DeviceText.h"
+#include "app/Ipv4Text.h"
+#include "app/StringCatalogue.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
+#include <numeric>
 
 namespace quillon {
+namespace {
 
-std::uint32_t AddressSortValue(std::string_view text)
+const std::string* StoredCell(const DeviceRecord& record, int cellIndex)
 {
-    return ntohl(inet_addr(std::string(text).c_str()));
+    return cellIndex >= 0 && static_cast<std::size_t>(cellIndex) < record.cells.size()
+               ? &record.cells[cellIndex]
+               : nullptr;
+}
+
+// Rows without the cell sort first; addresses compare as inet_addr reads them, every other
+// cell by UTF-16 code units.
+int CompareSortTexts(const std::string* a, const std::string* b, bool asAddress)
+{
+    if (!a || !b)
+        return (a ? 1 : 0) - (b ? 1 : 0);
+    if (asAddress) {
+        const std::uint32_t x = CellAddress(*a), y = CellAddress(*b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return CompareUtf16(*a, *b);
+}
+
+} // namespace
+
+DeviceKey DeviceList::AddRow(DeviceRecord record, DeviceKey parentKey, std::size_t position)
+{
+    const DeviceKey key = ++m_lastKey;
+    DeviceRecord* parent = parentKey ? Find(parentKey) : nullptr;
+    record.parent = parent ? parentKey : 0;
+    record.children.clear();
+    std::vector<DeviceKey>& siblings = parent ? parent->children : m_topLevel;
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(position, siblings.size())), key);
+    m_rows.emplace(key, std::move(record));
+    return key;
 }
 
 DeviceKey DeviceList::AddRow(std::string_view label, bool hasDetails, bool isDevice, DeviceKey parentKey)
 {
-    const DeviceKey key = ++m_lastKey;
-    DeviceRecord& record = m_rows[key];
+    DeviceRecord record;
     record.hasDetails = hasDetails;
     record.isDevice = isDevice;
-    DeviceRecord* parent = parentKey ? Find(parentKey) : nullptr;
-    if (parent) {
-        record.parent = parentKey;
-        parent->children.push_back(key);
-    } else {
-        m_topLevel.push_back(key);
-    }
-    SetCellText(key, 0, label);
-    return key;
+    record.cells = {std::string(label)};
+    return AddRow(std::move(record), parentKey, ChildrenOf(parentKey).size());
 }
 
 void DeviceList::SetCellText(DeviceKey key, int cellIndex, std::string_view text)
@@ -39,12 +63,20 @@ void DeviceList::SetCellText(DeviceKey key, int cellIndex, std::string_view text
     record->cells[cellIndex] = std::string(text);
 }
 
+int DeviceList::StatusCellIndex() const
+{
+    return CellIndexOf(ColumnId::Status, m_advanced);
+}
+
 std::optional<std::string> DeviceList::CellText(DeviceKey key, int cellIndex) const
 {
     const DeviceRecord* record = Find(key);
-    if (!record || cellIndex < 0 || static_cast<std::size_t>(cellIndex) >= record->cells.size())
+    const std::string* text = record ? StoredCell(*record, cellIndex) : nullptr;
+    if (!text)
         return std::nullopt;
-    return record->cells[cellIndex];
+    if (cellIndex == StatusCellIndex() && record->statusId != 0)
+        return LoadUiString(record->statusId);
+    return *text;
 }
 
 std::optional<std::string> DeviceList::GetCellText(DeviceKey key, int columnId) const
@@ -75,6 +107,16 @@ void DeviceList::ClearRows()
     m_caret = 0;
 }
 
+void DeviceList::MoveRow(DeviceKey key, std::size_t position)
+{
+    std::vector<DeviceKey>& siblings = SiblingsOf(key);
+    const auto at = std::find(siblings.begin(), siblings.end(), key);
+    if (at == siblings.end())
+        return;
+    siblings.erase(at);
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(position, siblings.size())), key);
+}
+
 std::vector<DeviceKey> DeviceList::TickedDevices() const
 {
     std::vector<DeviceKey> ticked;
@@ -85,30 +127,31 @@ std::vector<DeviceKey> DeviceList::TickedDevices() const
     return ticked;
 }
 
-void DeviceList::TickAll(bool ticked)
+std::vector<DeviceKey> DeviceList::TickAll(bool ticked)
 {
+    std::vector<DeviceKey> changed;
     for (auto& [key, record] : m_rows) {
-        if (record.isDevice)
+        if (record.isDevice && record.ticked != ticked) {
             record.ticked = ticked;
+            changed.push_back(key);
+        }
     }
+    return changed;
 }
 
-void DeviceList::SetTicked(DeviceKey key, bool ticked)
+bool DeviceList::SetTicked(DeviceKey key, bool ticked)
 {
-    if (DeviceRecord* record = Find(key))
-        record->ticked = ticked;
+    DeviceRecord* record = Find(key);
+    if (!record || record->ticked == ticked)
+        return false;
+    record->ticked = ticked;
+    return true;
 }
 
-void DeviceList::ToggleTick(DeviceKey key)
-{
-    if (DeviceRecord* record = Find(key))
-        record->ticked = !record->ticked;
-}
-
-void DeviceList::ToggleRange(DeviceKey previous, DeviceKey current)
+std::vector<DeviceKey> DeviceList::ToggleRange(DeviceKey previous, DeviceKey current)
 {
     if (!Find(current))
-        return;
+        return {};
     const std::vector<DeviceKey> siblings = SiblingsOf(current);
     const auto at = [&](DeviceKey key) { return std::find(siblings.begin(), siblings.end(), key); };
     const auto currentAt = at(current);
@@ -127,52 +170,135 @@ void DeviceList::ToggleRange(DeviceKey previous, DeviceKey current)
             last = siblings.end();
         }
     }
-    for (auto it = first; it != last; ++it)
-        ToggleTick(*it);
+    std::vector<DeviceKey> toggled(first, last);
+    for (const DeviceKey key : toggled)
+        Find(key)->ticked = !Find(key)->ticked;
+    return toggled;
 }
 
-void DeviceList::SortRows(int cellIndex, bool ascending)
+int DeviceList::CompareRows(const DeviceRecord& a, const DeviceRecord& b, int cellIndex) const
+{
+    if (cellIndex == StatusCellIndex() && cellIndex >= 0) {
+        // The status reads in the current language, as it is shown.
+        const auto shown = [&](const DeviceRecord& record) -> std::optional<std::string> {
+            const std::string* stored = StoredCell(record, cellIndex);
+            if (!stored)
+                return std::nullopt;
+            return record.statusId ? LoadUiString(record.statusId) : *stored;
+        };
+        const std::optional<std::string> x = shown(a), y = shown(b);
+        return CompareSortTexts(x ? &*x : nullptr, y ? &*y : nullptr, false);
+    }
+    return CompareSortTexts(StoredCell(a, cellIndex), StoredCell(b, cellIndex), cellIndex == 0);
+}
+
+bool DeviceList::SortRows(int cellIndex, bool ascending, std::optional<int> tieBreakCell)
 {
     m_sortColumn = cellIndex;
-    SortGroup(m_topLevel, cellIndex, ascending);
+    bool moved = false;
+    const auto sort = [&](std::vector<DeviceKey>& group) {
+        if (auto order = SortedGroup(group, cellIndex, ascending, tieBreakCell)) {
+            group = std::move(*order);
+            moved = true;
+        }
+    };
+    sort(m_topLevel);
     for (auto& [key, record] : m_rows) {
         if (record.children.size() > 1)
-            SortGroup(record.children, cellIndex, ascending);
+            sort(record.children);
     }
+    return moved;
 }
 
-void DeviceList::SortGroup(std::vector<DeviceKey>& group, int cellIndex, bool ascending) const
+bool DeviceList::InOrder(int cellIndex, bool ascending, std::optional<int> tieBreakCell) const
 {
-    // Each row's sort value is read once, not at every comparison.
+    if (SortedGroup(m_topLevel, cellIndex, ascending, tieBreakCell))
+        return false;
+    for (const auto& [key, record] : m_rows) {
+        if (record.children.size() > 1 && SortedGroup(record.children, cellIndex, ascending, tieBreakCell))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<DeviceKey>> DeviceList::SortedGroup(const std::vector<DeviceKey>& group,
+                                                              int cellIndex, bool ascending,
+                                                              std::optional<int> tieBreakCell) const
+{
+    // Each row's sort values are read once, not at every comparison.
     struct Entry
     {
         DeviceKey key;
-        const std::string* text; // null when the row has no such cell
-        std::uint32_t address;
+        std::optional<std::string> text;
+        std::optional<std::string> tieBreak;
+    };
+    const auto valueOf = [&](DeviceKey key, int index) -> std::optional<std::string> {
+        const DeviceRecord& record = *Find(key);
+        const std::string* stored = StoredCell(record, index);
+        if (!stored)
+            return std::nullopt;
+        return index == StatusCellIndex() && record.statusId ? LoadUiString(record.statusId) : *stored;
     };
     std::vector<Entry> entries;
     entries.reserve(group.size());
-    for (const DeviceKey key : group) {
-        const DeviceRecord& record = *Find(key);
-        const bool hasCell = cellIndex >= 0 && static_cast<std::size_t>(cellIndex) < record.cells.size();
-        const std::string* text = hasCell ? &record.cells[cellIndex] : nullptr;
-        entries.push_back({key, text, cellIndex == 0 && text ? AddressSortValue(*text) : 0});
-    }
-    const auto less = [&](const Entry& a, const Entry& b) {
-        if (cellIndex == 0)
-            return a.address < b.address;
-        // A row without the cell sorts before one that has it.
-        if (!a.text || !b.text)
-            return !a.text && b.text;
-        return CompareUtf16(*a.text, *b.text) < 0;
+    for (const DeviceKey key : group)
+        entries.push_back(
+            {key, valueOf(key, cellIndex), tieBreakCell ? valueOf(key, *tieBreakCell) : std::nullopt});
+    const auto compare = [](const std::optional<std::string>& a, const std::optional<std::string>& b,
+                            int index) {
+        return CompareSortTexts(a ? &*a : nullptr, b ? &*b : nullptr, index == 0);
     };
-    const auto order = [&](const Entry& a, const Entry& b) { return ascending ? less(a, b) : less(b, a); };
-    // The list is re-sorted after every merge and is nearly always in order already.
-    if (std::is_sorted(entries.begin(), entries.end(), order))
-        return;
-    std::stable_sort(entries.begin(), entries.end(), order);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        group[i] = entries[i].key;
+    const auto less = [&](const Entry& a, const Entry& b) {
+        if (const int order = compare(a.text, b.text, cellIndex); order != 0)
+            return ascending ? order < 0 : order > 0;
+        return tieBreakCell && compare(a.tieBreak, b.tieBreak, *tieBreakCell) < 0;
+    };
+    if (std::is_sorted(entries.begin(), entries.end(), less))
+        return std::nullopt;
+    std::stable_sort(entries.begin(), entries.end(), less);
+    std::vector<DeviceKey> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries)
+        order.push_back(entry.key);
+    return order;
+}
+
+std::size_t DeviceList::SortedPosition(DeviceKey parentKey, const DeviceRecord& record, int cellIndex) const
+{
+    const std::vector<DeviceKey>& group = ChildrenOf(parentKey);
+    const auto after = std::upper_bound(group.begin(), group.end(), 0, [&](int, DeviceKey other) {
+        return CompareRows(record, *Find(other), cellIndex) < 0;
+    });
+    return static_cast<std::size_t>(after - group.begin());
+}
+
+std::size_t DeviceList::RepositionTarget(DeviceKey key, int cellIndex) const
+{
+    const DeviceRecord* record = Find(key);
+    if (!record)
+        return 0;
+    const std::vector<DeviceKey>& group = ChildrenOf(record->parent);
+    const std::size_t at = static_cast<std::size_t>(PositionOf(key));
+    // The siblings without the row are in order; a stable sort keeps the rows before it that
+    // are not greater, and the rows after it that are not less, on their sides.
+    std::vector<std::size_t> others(group.size() - 1);
+    std::iota(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(at), std::size_t{0});
+    std::iota(others.begin() + static_cast<std::ptrdiff_t>(at), others.end(), at + 1);
+    const auto compareWith = [&](std::size_t other) {
+        return CompareRows(*record, *Find(group[other]), cellIndex);
+    };
+    if (at > 0 && compareWith(others[at - 1]) < 0) {
+        const auto first =
+            std::upper_bound(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(at), 0,
+                             [&](int, std::size_t other) { return compareWith(other) < 0; });
+        return static_cast<std::size_t>(first - others.begin());
+    }
+    if (at < others.size() && compareWith(others[at]) > 0) {
+        const auto first = std::lower_bound(others.begin() + static_cast<std::ptrdiff_t>(at), others.end(), 0,
+                                            [&](std::size_t other, int) { return compareWith(other) > 0; });
+        return static_cast<std::size_t>(first - others.begin());
+    }
+    return at;
 }
 
 void DeviceList::SetColumns(const ColumnSet& columns)
@@ -201,6 +327,22 @@ const DeviceRecord* DeviceList::Find(DeviceKey key) const
 {
     const auto it = m_rows.find(key);
     return it == m_rows.end() ? nullptr : &it->second;
+}
+
+const std::vector<DeviceKey>& DeviceList::ChildrenOf(DeviceKey parentKey) const
+{
+    const DeviceRecord* parent = parentKey ? Find(parentKey) : nullptr;
+    return parent ? parent->children : m_topLevel;
+}
+
+int DeviceList::PositionOf(DeviceKey key) const
+{
+    const DeviceRecord* record = Find(key);
+    if (!record)
+        return -1;
+    const std::vector<DeviceKey>& siblings = ChildrenOf(record->parent);
+    const auto at = std::find(siblings.begin(), siblings.end(), key);
+    return at == siblings.end() ? -1 : static_cast<int>(at - siblings.begin());
 }
 
 std::vector<DeviceKey> DeviceList::DisplayOrder() const

@@ -1,24 +1,86 @@
 #include "devices/DeviceListOwner.h"
 
 #include "app/DeviceText.h"
-#include "app/StringCatalogue.h"
-#include "cgi/ModelRules.h"
-#include "tasks/TaskStatus.h"
+#include "devices/ModelRules.h"
+#include "devices/TaskStatus.h"
 
 #include <cstring>
 #include <endian.h>
 
 namespace quillon {
+namespace {
+
+// Merges keep every group ordered by serial number.
+constexpr int kOrderCell = 1;
+
+// Sets a cell of a record; true when its text changed (growing the cells does not count).
+bool SetRecordCell(DeviceRecord& record, int cellIndex, std::string_view text)
+{
+    if (cellIndex < 0)
+        return false;
+    if (record.cells.size() <= static_cast<std::size_t>(cellIndex))
+        record.cells.resize(cellIndex + 1);
+    if (record.cells[cellIndex] == text)
+        return false;
+    record.cells[cellIndex] = std::string(text);
+    return true;
+}
+
+// The cells a report fills, each only when its text is not empty; returns the RowPart bits
+// of what changed.
+std::uint32_t ApplyReportCells(DeviceRecord& record, const DeviceInfo& info, bool advanced)
+{
+    std::uint32_t changed = 0;
+    const auto setIfNotEmpty = [&](int cellIndex, const std::string& text) {
+        if (!text.empty() && SetRecordCell(record, cellIndex, text))
+            changed |= RowPart::Cell(cellIndex);
+    };
+    setIfNotEmpty(1, info[DeviceInfo::Serial]);
+    setIfNotEmpty(CellIndexOf(ColumnId::Mac, advanced), info[DeviceInfo::Mac]);
+    setIfNotEmpty(CellIndexOf(ColumnId::Firmware, advanced), info[DeviceInfo::Firmware]);
+    setIfNotEmpty(CellIndexOf(ColumnId::Model, advanced), info[DeviceInfo::Model]);
+    setIfNotEmpty(CellIndexOf(ColumnId::Multicast, advanced), info[DeviceInfo::Multicast]);
+    if (advanced) {
+        if (!info[DeviceInfo::Details].empty() && record.detailsTip != info[DeviceInfo::Details]) {
+            record.detailsTip = info[DeviceInfo::Details];
+            changed |= RowPart::Controls;
+        }
+        setIfNotEmpty(CellIndexOf(ColumnId::CameraName, advanced), info[DeviceInfo::CameraName]);
+    }
+    return changed;
+}
+
+// What a row is ordered by in the merges: its serial cell, or none when it has no such cell.
+std::optional<std::string> OrderValue(const DeviceRecord& record)
+{
+    if (record.cells.size() <= static_cast<std::size_t>(kOrderCell))
+        return std::nullopt;
+    return record.cells[kOrderCell];
+}
+
+} // namespace
+
+DeviceListOwner::DeviceListOwner() = default;
+
+DeviceListSubscription DeviceListOwner::Subscribe(DeviceListObserver& observer)
+{
+    m_observers->observers.push_back(&observer);
+    return DeviceListSubscription(m_observers, &observer);
+}
 
 void DeviceListOwner::BeginSearch(bool advanced)
 {
+    m_observers->Notify([](DeviceListObserver& o) { o.ListAboutToBeReset(); });
     m_advancedSearch.store(advanced);
     m_list.ClearRows();
     m_list.SetColumns(ColumnsOf(advanced));
     m_list.SetAdvanced(advanced);
+    m_inMergeOrder = true;
     m_addressIndex.clear();
     m_seenMacs.clear();
     m_deviceCount = 0;
+    m_observers->Notify([](DeviceListObserver& o) { o.ListReset(); });
+    ChangeDeviceCount(0);
 }
 
 DeviceKey DeviceListOwner::FindRow(std::string_view text, std::string_view mac) const
@@ -51,15 +113,24 @@ DeviceKey DeviceListOwner::MergeDeviceInfo(const DeviceInfo& info, std::uint32_t
     if ((flags & ReportFlag::Unreachable) || statusId == TaskStatus::AddressConflict)
         BlockRow(key);
     DeviceRecord* record = m_list.Find(key);
-    if (manual && record) {
+    if (!record)
+        return key;
+    const auto disableCheckBox = [&] {
+        if (record->checkBoxEnabled) {
+            record->checkBoxEnabled = false;
+            RowChanged(key, RowPart::Controls);
+        }
+    };
+    if (manual) {
         m_list.SetCaret(key);
+        m_observers->Notify([&](DeviceListObserver& o) { o.CaretMoved(key); });
         if (Contains(info[DeviceInfo::Firmware], "NR-")) {
             m_urlLogins.insert(info[DeviceInfo::Address]);
-            record->checkBoxEnabled = false;
+            disableCheckBox();
         }
     }
-    if ((flags & ReportFlag::Recorder) && record && !Contains(info[DeviceInfo::Upgradable], "True"))
-        record->checkBoxEnabled = false;
+    if ((flags & ReportFlag::Recorder) && !Contains(info[DeviceInfo::Upgradable], "True"))
+        disableCheckBox();
     return key;
 }
 
@@ -68,73 +139,205 @@ DeviceKey DeviceListOwner::PlaceRows(const DeviceInfo& info)
     const bool advanced = AdvancedSearch();
     const std::string& address = info[DeviceInfo::Address];
     const std::string& mac = info[DeviceInfo::Mac];
+    const std::string& channelLabel = info[DeviceInfo::ChannelLabel];
     DeviceKey key = FindRow(address, mac);
     m_seenMacs.push_back(mac);
+    // A new device row has no firmware cell yet, so only a listed device takes channel rows.
+    const bool channelRecord = key != 0 && !channelLabel.empty() &&
+                               ChannelCount(m_list.GetCellText(key, ColumnId::Firmware).value_or("")) != 0;
+    // In Advanced Search a channel record orders the list by address before the merge's
+    // order by serial number: a whole sort then, as when the list left the merge order.
+    const bool addressOrderToo = advanced && channelRecord;
+    const bool placeInOrder = m_inMergeOrder && !addressOrderToo;
+
     if (key == 0) {
-        const bool hasDetails = advanced && ChannelCount(info[DeviceInfo::Firmware]) == 0;
-        key = m_list.AddRow(address, hasDetails, true, 0);
-        m_addressIndex.emplace(address, AddressEntry{mac, key});
-        ++m_deviceCount;
-        if (m_deviceRowAdded)
-            m_deviceRowAdded(info);
-    }
-    const std::string& channelLabel = info[DeviceInfo::ChannelLabel];
-    if (!channelLabel.empty() &&
-        ChannelCount(m_list.GetCellText(key, ColumnId::Firmware).value_or("")) != 0) {
+        key = AddDeviceRow(info, placeInOrder);
+    } else if (!channelRecord) {
+        UpdateRow(key, placeInOrder,
+                  [&](DeviceRecord& record) { return ApplyReportCells(record, info, advanced); });
+    } else {
         // A multi-channel device shows the multicast address of its channel 1.
-        if (LeadingInteger(channelLabel) == 1)
-            m_list.SetCellText(key, CellIndexOf(ColumnId::Multicast, advanced), info[DeviceInfo::Multicast]);
-        DeviceKey child = FindRow(channelLabel, info[DeviceInfo::ChannelMacLabel]);
-        if (child == 0) {
-            child = m_list.AddRow(channelLabel, advanced, false, FindRow(address, mac));
-            m_addressIndex.emplace(channelLabel, AddressEntry{info[DeviceInfo::ChannelMacLabel], child});
+        if (LeadingInteger(channelLabel) == 1) {
+            const int multicastCell = CellIndexOf(ColumnId::Multicast, advanced);
+            UpdateRow(key, placeInOrder, [&](DeviceRecord& record) {
+                return SetRecordCell(record, multicastCell, info[DeviceInfo::Multicast])
+                           ? RowPart::Cell(multicastCell)
+                           : 0;
+            });
         }
-        if (advanced)
-            m_list.SortRows(0, true);
-        key = child;
+        const DeviceKey channel = FindRow(channelLabel, info[DeviceInfo::ChannelMacLabel]);
+        if (channel == 0) {
+            key = AddChannelRow(key, info, placeInOrder);
+        } else {
+            key = channel;
+            UpdateRow(key, placeInOrder,
+                      [&](DeviceRecord& record) { return ApplyReportCells(record, info, advanced); });
+        }
     }
-    const auto setIfNotEmpty = [&](int cellIndex, const std::string& text) {
-        if (!text.empty())
-            m_list.SetCellText(key, cellIndex, text);
-    };
-    setIfNotEmpty(1, info[DeviceInfo::Serial]);
-    setIfNotEmpty(CellIndexOf(ColumnId::Mac, advanced), mac);
-    setIfNotEmpty(CellIndexOf(ColumnId::Firmware, advanced), info[DeviceInfo::Firmware]);
-    setIfNotEmpty(CellIndexOf(ColumnId::Model, advanced), info[DeviceInfo::Model]);
-    setIfNotEmpty(CellIndexOf(ColumnId::Multicast, advanced), info[DeviceInfo::Multicast]);
-    if (advanced) {
-        if (DeviceRecord* record = m_list.Find(key); record && !info[DeviceInfo::Details].empty())
-            record->detailsTip = info[DeviceInfo::Details];
-        setIfNotEmpty(CellIndexOf(ColumnId::CameraName, advanced), info[DeviceInfo::CameraName]);
+    if (!placeInOrder) {
+        SortWithEvents(kOrderCell, true, addressOrderToo ? std::optional<int>(0) : std::nullopt);
+        m_inMergeOrder = true;
     }
-    // After every merge the list is ordered by serial number.
-    m_list.SortRows(1, true);
     return key;
 }
 
-void DeviceListOwner::SetStatus(DeviceKey key, int statusId)
+DeviceKey DeviceListOwner::AddDeviceRow(const DeviceInfo& info, bool inOrder)
+{
+    const bool advanced = AdvancedSearch();
+    DeviceRecord record;
+    record.hasDetails = advanced && ChannelCount(info[DeviceInfo::Firmware]) == 0;
+    record.isDevice = true;
+    record.cells = {info[DeviceInfo::Address]};
+    ApplyReportCells(record, info, advanced);
+    const std::size_t position =
+        inOrder ? m_list.SortedPosition(0, record, kOrderCell) : m_list.TopLevelRows().size();
+    const DeviceKey key = InsertRow(std::move(record), 0, position);
+    m_addressIndex.emplace(info[DeviceInfo::Address], AddressEntry{info[DeviceInfo::Mac], key});
+    ChangeDeviceCount(m_deviceCount + 1);
+    m_observers->Notify([&](DeviceListObserver& o) { o.DeviceRowAdded(info); });
+    return key;
+}
+
+DeviceKey DeviceListOwner::AddChannelRow(DeviceKey parent, const DeviceInfo& info, bool inOrder)
+{
+    const bool advanced = AdvancedSearch();
+    DeviceRecord record;
+    record.hasDetails = advanced;
+    record.isDevice = false;
+    record.cells = {info[DeviceInfo::ChannelLabel]};
+    ApplyReportCells(record, info, advanced);
+    const std::size_t position =
+        inOrder ? m_list.SortedPosition(parent, record, kOrderCell) : m_list.ChildrenOf(parent).size();
+    const DeviceKey key = InsertRow(std::move(record), parent, position);
+    m_addressIndex.emplace(info[DeviceInfo::ChannelLabel],
+                           AddressEntry{info[DeviceInfo::ChannelMacLabel], key});
+    return key;
+}
+
+DeviceKey DeviceListOwner::InsertRow(DeviceRecord record, DeviceKey parent, std::size_t position)
+{
+    const int at = static_cast<int>(std::min(position, m_list.ChildrenOf(parent).size()));
+    m_observers->Notify([&](DeviceListObserver& o) { o.RowsAboutToBeInserted(parent, at, at); });
+    const DeviceKey key = m_list.AddRow(std::move(record), parent, static_cast<std::size_t>(at));
+    m_observers->Notify([&](DeviceListObserver& o) { o.RowsInserted(parent, at, at); });
+    return key;
+}
+
+void DeviceListOwner::UpdateRow(DeviceKey key, bool keepInOrder,
+                                const std::function<std::uint32_t(DeviceRecord&)>& update)
 {
     DeviceRecord* record = m_list.Find(key);
     if (!record)
         return;
-    record->statusColour = TaskStatus::IsSuccess(statusId) ? kStatusColourSuccess : kStatusColourFailure;
-    record->statusId = statusId;
-    m_list.SetCellText(key, CellIndexOf(ColumnId::Status, m_list.Advanced()), LoadUiString(statusId));
-    if (m_statusShown)
-        m_statusShown(key, statusId);
+    const std::optional<std::string> before = OrderValue(*record);
+    const std::uint32_t changed = update(*record);
+    if (OrderValue(*record) != before) {
+        if (keepInOrder)
+            Reposition(key);
+        else
+            m_inMergeOrder = false;
+    }
+    RowChanged(key, changed);
+}
+
+void DeviceListOwner::Reposition(DeviceKey key)
+{
+    const int from = m_list.PositionOf(key);
+    const int to = static_cast<int>(m_list.RepositionTarget(key, kOrderCell));
+    if (from < 0 || from == to)
+        return;
+    const DeviceKey parent = m_list.Find(key)->parent;
+    const int destination = to > from ? to + 1 : to;
+    m_observers->Notify(
+        [&](DeviceListObserver& o) { o.RowsAboutToBeMoved(parent, from, from, destination); });
+    m_list.MoveRow(key, static_cast<std::size_t>(to));
+    m_observers->Notify([&](DeviceListObserver& o) { o.RowsMoved(parent, from, from, destination); });
+}
+
+void DeviceListOwner::SortWithEvents(int cellIndex, bool ascending, std::optional<int> tieBreakCell)
+{
+    if (m_list.InOrder(cellIndex, ascending, tieBreakCell)) {
+        m_list.SortRows(cellIndex, ascending, tieBreakCell); // only remembers the sort column
+        return;
+    }
+    m_observers->Notify([](DeviceListObserver& o) { o.LayoutAboutToBeChanged(); });
+    m_list.SortRows(cellIndex, ascending, tieBreakCell);
+    m_observers->Notify([](DeviceListObserver& o) { o.LayoutChanged(); });
+}
+
+void DeviceListOwner::SetStatus(DeviceKey key, int statusId)
+{
+    if (!m_list.Find(key))
+        return;
+    const int statusCell = m_list.StatusCellIndex();
+    // Outside a merge the row keeps its place until the next merge orders the list.
+    UpdateRow(key, false, [&](DeviceRecord& record) {
+        record.statusColour = TaskStatus::IsSuccess(statusId) ? kStatusColourSuccess : kStatusColourFailure;
+        record.statusId = statusId;
+        // The cell holds no text of its own: the list reads the id's text in the current language.
+        SetRecordCell(record, statusCell, "");
+        return RowPart::Cell(statusCell);
+    });
+    m_observers->Notify([&](DeviceListObserver& o) { o.StatusShown(key, statusId); });
 }
 
 void DeviceListOwner::SetFirmwareCell(DeviceKey key, std::string_view text)
 {
-    m_list.SetCellText(key, CellIndexOf(ColumnId::Firmware, m_list.Advanced()), text);
+    const int firmwareCell = CellIndexOf(ColumnId::Firmware, m_list.Advanced());
+    UpdateRow(key, false, [&](DeviceRecord& record) {
+        return SetRecordCell(record, firmwareCell, text) ? RowPart::Cell(firmwareCell) : 0;
+    });
 }
 
 void DeviceListOwner::BlockRow(DeviceKey key)
 {
-    if (DeviceRecord* record = m_list.Find(key)) {
-        record->blocked = true;
-        record->detailsButtonEnabled = false;
-        record->addressButtonEnabled = false;
+    DeviceRecord* record = m_list.Find(key);
+    if (!record || (record->blocked && !record->detailsButtonEnabled && !record->addressButtonEnabled))
+        return;
+    record->blocked = true;
+    record->detailsButtonEnabled = false;
+    record->addressButtonEnabled = false;
+    RowChanged(key, RowPart::Blocked);
+}
+
+void DeviceListOwner::SetTicked(DeviceKey key, bool ticked)
+{
+    if (m_list.SetTicked(key, ticked))
+        RowChanged(key, RowPart::Tick);
+}
+
+void DeviceListOwner::ToggleTick(DeviceKey key)
+{
+    if (const DeviceRecord* record = m_list.Find(key))
+        SetTicked(key, !record->ticked);
+}
+
+void DeviceListOwner::ToggleRange(DeviceKey previous, DeviceKey current)
+{
+    for (const DeviceKey key : m_list.ToggleRange(previous, current))
+        RowChanged(key, RowPart::Tick);
+}
+
+void DeviceListOwner::TickAll(bool ticked)
+{
+    for (const DeviceKey key : m_list.TickAll(ticked))
+        RowChanged(key, RowPart::Tick);
+}
+
+void DeviceListOwner::SortRows(int cellIndex, bool ascending)
+{
+    const bool wasInOrder = m_list.InOrder(cellIndex, ascending);
+    SortWithEvents(cellIndex, ascending, std::nullopt);
+    // Ordered by serial number, the list is what the next merge would make of it.
+    m_inMergeOrder = (cellIndex == kOrderCell && ascending) || (m_inMergeOrder && wasInOrder);
+}
+
+void DeviceListOwner::LanguageChanged()
+{
+    const int statusCell = m_list.StatusCellIndex();
+    for (const auto& [key, record] : m_list.Rows()) {
+        if (record.statusId != 0)
+            RowChanged(key, RowPart::Cell(statusCell));
     }
 }
 
@@ -157,12 +360,16 @@ void DeviceListOwner::RemoveManualDevice(const std::string& address)
     if (manual == m_manualDevices.end())
         return;
     if (const DeviceKey key = FindRow(address, manual->second)) {
+        const DeviceKey parent = m_list.Find(key)->parent;
+        const int at = m_list.PositionOf(key);
+        m_observers->Notify([&](DeviceListObserver& o) { o.RowsAboutToBeRemoved(parent, at, at); });
         for (const DeviceKey child : m_list.Find(key)->children)
             EraseIndexEntry(m_list.CellText(child, 0).value_or(""), child);
         EraseIndexEntry(address, key);
         m_list.DeleteRow(key);
+        m_observers->Notify([&](DeviceListObserver& o) { o.RowsRemoved(parent, at, at); });
         if (m_deviceCount > 0)
-            --m_deviceCount;
+            ChangeDeviceCount(m_deviceCount - 1);
     }
     // Forgotten even when it has no row (its query may not have answered yet).
     m_manualDevices.erase(manual);
@@ -177,6 +384,18 @@ void DeviceListOwner::EraseIndexEntry(const std::string& text, DeviceKey key)
             return;
         }
     }
+}
+
+void DeviceListOwner::ChangeDeviceCount(int count)
+{
+    m_deviceCount = count;
+    m_observers->Notify([&](DeviceListObserver& o) { o.DeviceCountChanged(count); });
+}
+
+void DeviceListOwner::RowChanged(DeviceKey key, std::uint32_t parts)
+{
+    if (parts != 0)
+        m_observers->Notify([&](DeviceListObserver& o) { o.RowChanged(key, parts); });
 }
 
 bool DeviceListOwner::CheckAddressConflict(const std::string& address, const std::string& mac)
@@ -203,6 +422,22 @@ bool DeviceListOwner::CheckAddressConflict(const std::string& address, const std
     return conflict;
 }
 
+bool DeviceListOwner::PredictAddressConflict(const std::string& address, const std::string& mac,
+                                             const std::vector<std::string>& pendingMacs) const
+{
+    const auto [first, last] = m_addressIndex.equal_range(address);
+    bool listed = first != last || !pendingMacs.empty();
+    bool same = false;
+    for (auto it = first; it != last; ++it)
+        same = same || it->second.mac == mac;
+    for (const std::string& pending : pendingMacs)
+        same = same || pending == mac;
+    bool conflict = listed && !same;
+    if (const auto manual = m_manualDevices.find(address); manual != m_manualDevices.end())
+        conflict = manual->second != mac;
+    return conflict;
+}
+
 void DeviceListOwner::OnDeviceInfo(const DeviceInfo& info, std::uint32_t flags)
 {
     MergeDeviceInfo(info, flags);
@@ -214,31 +449,33 @@ void DeviceListOwner::OnAddressAssignReply(const AssignReplyBytes& reply)
     std::memcpy(&type, reply.data() + 4, sizeof type);
     if (le32toh(type) != 2)
         return;
+    std::uint32_t result = 0;
+    std::memcpy(&result, reply.data() + 224, sizeof result);
+    result = le32toh(result);
     // The first ticked device whose MAC cell matches the reply's 17 MAC bytes.
     const std::string_view replyMac(reinterpret_cast<const char*>(reply.data() + 12), 17);
     for (const DeviceKey key : m_list.TickedDevices()) {
         std::string mac = m_list.GetCellText(key, ColumnId::Mac).value_or("");
         mac.resize(17, '\0');
-        if (std::string_view(mac).substr(0, 17) == replyMac) {
+        if (std::string_view(mac).substr(0, 17) != replyMac)
+            continue;
+        if (result == 0) {
             BlockRow(key);
-            return;
+        } else {
+            // A refusal leaves the device where it was and usable; the row says why.
+            DeviceRecord& record = *m_list.Find(key);
+            record.detailsTip += (record.detailsTip.empty() ? "" : "\n") +
+                                 std::string("Address assignment refused, result ") + std::to_string(result);
+            RowChanged(key, RowPart::Controls);
         }
+        m_observers->Notify([&](DeviceListObserver& o) { o.AssignReplyHandled(key, result); });
+        return;
     }
 }
 
 void DeviceListOwner::AddUrlLogin(const std::string& address)
 {
     m_urlLogins.insert(address);
-}
-
-void DeviceListOwner::SetStatusShownHandler(std::function<void(DeviceKey, int)> handler)
-{
-    m_statusShown = std::move(handler);
-}
-
-void DeviceListOwner::SetDeviceRowAddedHandler(std::function<void(const DeviceInfo&)> handler)
-{
-    m_deviceRowAdded = std::move(handler);
 }
 
 } // namespace quillon

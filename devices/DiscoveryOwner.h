@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -20,6 +21,10 @@ public:
 
     // Marks listed rows that hold the address with another MAC; true when the answer conflicts.
     virtual bool CheckAddressConflict(const std::string& address, const std::string& mac) = 0;
+    // What CheckAddressConflict would answer once the answers still on their way are listed
+    // too (their MACs under the same address), without marking anything.
+    virtual bool PredictAddressConflict(const std::string& address, const std::string& mac,
+                                        const std::vector<std::string>& pendingMacs) const = 0;
     // A device report with its flags word.
     virtual void OnDeviceInfo(const DeviceInfo& info, std::uint32_t flags) = 0;
     virtual void OnAddressAssignReply(const AssignReplyBytes& reply) = 0;

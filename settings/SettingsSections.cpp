@@ -17,6 +17,7 @@ SettingsSections ReadSettingsSections(const IniFile& file, ManualDeviceTable& ma
     sections.videoAudio = ReadVideoAudioSettings(file);
     sections.motion = ReadMotionSettings(file);
     sections.urlCommand = ReadUrlCommandSettings(file);
+    sections.search = ReadSearchSettings(file);
     return sections;
 }
 
@@ -38,6 +39,7 @@ IniFile SettingsFileAtExit(const ManualDeviceTable& manualDevices, const HttpPor
     WriteVideoAudioSettings(file, sections.videoAudio);
     WriteMotionSettings(file, sections.motion);
     WriteUrlCommandSettings(file, sections.urlCommand);
+    WriteSearchSettings(file, sections.search);
     file.WriteInt(kLanguageSection, "LANGUAGE", languageId);
     return file;
 }

@@ -2,11 +2,12 @@
 // Everything the main window keeps in the settings file: read once when it starts, rewritten
 // whole at every orderly exit.
 #include "devices/DeviceIndexes.h"
-#include "firmware/RememberedPathSection.h"
 #include "settings/DateTimeSettings.h"
 #include "settings/MotionSettings.h"
+#include "settings/RememberedPathSection.h"
 #include "settings/UrlCommandSettings.h"
 #include "settings/VideoAudioSettings.h"
+#include "tasks/SearchSection.h"
 
 #include <string>
 #include <string_view>
@@ -29,13 +30,14 @@ struct SettingsSections
     VideoAudioSettings videoAudio = DefaultVideoAudioSettings();
     MotionSettings motion;
     UrlCommandSettings urlCommand;
+    SearchSettings search;
 
     bool operator==(const SettingsSections&) const = default;
 };
 
 // Reads the sections in the order MANUAL_IP, FW_DATA, RS_DATA, DT_DATA, AV_DATA, MT_DATA,
-// URL_DATA; the manual devices are added to `manualDevices` and `ports`. Call it after the
-// language is current: some defaults are words of that language.
+// URL_DATA, SEARCH; the manual devices are added to `manualDevices` and `ports`. Call it
+// after the language is current: some defaults are words of that language.
 SettingsSections ReadSettingsSections(const IniFile& file, ManualDeviceTable& manualDevices,
                                       HttpPortTable& ports);
 

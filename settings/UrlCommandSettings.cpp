@@ -1,7 +1,7 @@
 #include "settings/UrlCommandSettings.h"
 
+#include "app/FieldText.h"
 #include "app/IniFile.h"
-#include "settings/FieldText.h"
 
 namespace quillon {
 namespace {

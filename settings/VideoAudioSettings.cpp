@@ -1,8 +1,8 @@
 #include "settings/VideoAudioSettings.h"
 
+#include "app/FieldText.h"
 #include "app/IniFile.h"
 #include "app/StringCatalogue.h"
-#include "settings/FieldText.h"
 
 #include <algorithm>
 

@@ -3,17 +3,15 @@
 #include "cgi/DeviceInfoQuery.h"
 #include "tasks/ManualDevices.h"
 
-#include <algorithm>
 #include <ctime>
 
 namespace quillon {
 
 DeviceSearch::DeviceSearch(DeviceListOwner& owner, DeviceFinder& finder, UiThread& ui,
-                           const DeviceAccess& access)
-    : m_owner(owner), m_finder(finder), m_ui(ui), m_access(access)
+                           const DeviceAccess& access, int queryParallel)
+    : m_owner(owner), m_finder(finder), m_ui(ui), m_access(access), m_queryParallel(queryParallel),
+      m_exportSubscription(owner.Subscribe(m_exportRows))
 {
-    m_owner.SetDeviceRowAddedHandler(
-        [this](const DeviceInfo& info) { m_export.ExportDeviceLine(info, m_owner.AdvancedSearch()); });
     m_finder.SetInformationQuery([this](DeviceInfo& record, int channel) {
         return QueryDeviceInfo(m_access, channel, record[DeviceInfo::Address], record);
     });
@@ -28,18 +26,16 @@ void DeviceSearch::StartSearch(bool advanced, const std::string& adapterAddress)
 {
     m_finder.CloseDiscoverySockets();
     m_owner.BeginSearch(advanced);
-    JoinFinishedQueries();
+    m_queries.JoinEnded();
     // Each run walks its own copy: the table may change while it runs.
     std::vector<ManualQueryEntry> entries;
     for (const auto& [address, mac] : m_owner.ManualDevices())
         entries.push_back({address, mac});
     if (!entries.empty()) {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread([this, entries = std::move(entries), done] {
-            ManualDeviceQuery(m_access, m_ui, m_owner, entries, ManualQueryMode::SearchStart);
-            *done = true;
+        m_queries.Start([this, entries = std::move(entries)] {
+            ManualDeviceQuery(m_access, m_ui, m_owner, entries, ManualQueryMode::SearchStart,
+                              m_queryParallel);
         });
-        m_queries.push_back({std::move(thread), done});
     }
     m_finder.SendDiscoveryRequest(adapterAddress);
     m_export.StartSearch(std::time(nullptr));
@@ -47,24 +43,12 @@ void DeviceSearch::StartSearch(bool advanced, const std::string& adapterAddress)
 
 void DeviceSearch::WaitForManualQueries()
 {
-    for (Query& query : m_queries)
-        query.thread.join();
-    m_queries.clear();
+    m_queries.JoinAll();
 }
 
 bool DeviceSearch::ManualQueriesRunning() const
 {
-    return std::any_of(m_queries.begin(), m_queries.end(),
-                       [](const Query& query) { return !query.done->load(); });
-}
-
-void DeviceSearch::JoinFinishedQueries()
-{
-    const auto finished = std::partition(m_queries.begin(), m_queries.end(),
-                                         [](const Query& query) { return !query.done->load(); });
-    for (auto it = finished; it != m_queries.end(); ++it)
-        it->thread.join();
-    m_queries.erase(finished, m_queries.end());
+    return !m_queries.AllEnded();
 }
 
 } // namespace quillon

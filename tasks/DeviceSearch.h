@@ -4,12 +4,9 @@
 #include "devices/DeviceFinder.h"
 #include "devices/DeviceListOwner.h"
 #include "tasks/SearchExport.h"
+#include "tasks/WorkerThreads.h"
 
-#include <atomic>
-#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace quillon {
 
@@ -22,7 +19,9 @@ namespace quillon {
 class DeviceSearch
 {
 public:
-    DeviceSearch(DeviceListOwner& owner, DeviceFinder& finder, UiThread& ui, const DeviceAccess& access);
+    // queryParallel: how many devices Advanced Search and the manual query ask at once.
+    DeviceSearch(DeviceListOwner& owner, DeviceFinder& finder, UiThread& ui, const DeviceAccess& access,
+                 int queryParallel = 1);
     // Call WaitForManualQueries first.
     ~DeviceSearch();
 
@@ -37,19 +36,32 @@ public:
     SearchExport& Export() { return m_export; }
 
 private:
-    struct Query
+    // Writes each new device row of the search into its list on disk.
+    class ExportRows final : public DeviceListObserver
     {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+    public:
+        ExportRows(SearchExport& exporter, const DeviceListOwner& owner) : m_export(exporter), m_owner(owner)
+        {
+        }
+        void DeviceRowAdded(const DeviceInfo& info) override
+        {
+            m_export.ExportDeviceLine(info, m_owner.AdvancedSearch());
+        }
+
+    private:
+        SearchExport& m_export;
+        const DeviceListOwner& m_owner;
     };
-    void JoinFinishedQueries();
 
     DeviceListOwner& m_owner;
     DeviceFinder& m_finder;
     UiThread& m_ui;
     const DeviceAccess& m_access;
+    const int m_queryParallel;
     SearchExport m_export;
-    std::vector<Query> m_queries;
+    ExportRows m_exportRows{m_export, m_owner};
+    DeviceListSubscription m_exportSubscription;
+    WorkerThreads m_queries;
 };
 
 } // namespace quillon

@@ -1,9 +1,10 @@
 #include "tasks/ManualDeviceSection.h"
 
 #include "app/DeviceText.h"
+#include "app/FieldText.h"
 #include "app/IniFile.h"
-#include "devices/HttpPortTable.h"
-#include "settings/FieldText.h"
+#include "app/Ipv4Text.h"
+#include "cgi/HttpPortTable.h"
 
 #include <cstdio>
 #include <string>
@@ -30,11 +31,11 @@ void ReadManualDevices(const IniFile& file, ManualDeviceTable& devices, HttpPort
         const std::string port = file.GetString(kSection, Key("HTTP", n), "", kManualPortChars);
         if (address.empty() || mac.empty() || port.empty())
             return;
-        // A hand-edited port outside the TCP range would otherwise reach the client wrapped
-        // to another port; 0 stands for the default port.
-        const long value = LeadingInteger(port);
-        devices.insert_or_assign(address, mac);
-        ports.Set(address, value >= 0 && value <= 65535 ? static_cast<std::int32_t>(value) : 0);
+        // The address as requests read it: "010.1.2.3" is 10.1.2.3, not a resolver's octal 8.
+        const std::string canonical = CanonicalAddress(address).value_or(address);
+        devices.insert_or_assign(canonical, mac);
+        // Kept as read (the port table uses its low 16 bits) and so written back unchanged.
+        ports.Set(canonical, static_cast<std::int32_t>(LeadingInteger(port)));
     }
 }
 

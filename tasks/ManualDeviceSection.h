@@ -18,8 +18,9 @@ inline constexpr std::size_t kManualMacChars = 32;
 inline constexpr std::size_t kManualPortChars = 8;
 
 // Adds every remembered device to the table and its port to the port table, from number 01
-// on; the first number whose address, MAC or port is missing or empty ends the list. A port
-// that is no number from 0 to 65535 is read as 0 (no port of its own: the default port).
+// on; the first number whose address, MAC or port is missing or empty ends the list. A
+// dotted-quad address is kept in its canonical form (no leading zeros); a port is kept as
+// its text's leading number, of which requests use the low 16 bits.
 void ReadManualDevices(const IniFile& file, ManualDeviceTable& devices, HttpPortTable& ports);
 
 // Writes the devices in table order with the port each has now (0 when it has none). An

@@ -1,11 +1,17 @@
 #include "tasks/ManualDevices.h"
 
 #include "app/DeviceText.h"
+#include "app/Ipv4Text.h"
 #include "cgi/DeviceInfoQuery.h"
-#include "cgi/ModelRules.h"
-#include "tasks/TaskStatus.h"
+#include "devices/ModelRules.h"
+#include "devices/TaskStatus.h"
 
-#include <charconv>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
 
 namespace quillon {
 namespace {
@@ -18,23 +24,13 @@ constexpr int NotUnicast = 1233;
 } // namespace Warning
 
 // Four dot-separated decimal parts: 1-223, 0-255, 0-255, 1-254.
-bool IsUnicastAddress(std::string_view address)
+bool IsUnicastAddress(std::string_view text)
 {
-    static constexpr int low[] = {1, 0, 0, 1};
-    static constexpr int high[] = {223, 255, 255, 254};
-    for (int part = 0; part < 4; ++part) {
-        const std::size_t dot = address.find('.');
-        if ((part < 3) == (dot == std::string_view::npos))
-            return false;
-        const std::string_view digits = address.substr(0, dot);
-        int value = -1;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || digits.size() > 3 || error != std::errc() ||
-            end != digits.data() + digits.size() || value < low[part] || value > high[part])
-            return false;
-        address = part < 3 ? address.substr(dot + 1) : std::string_view();
-    }
-    return true;
+    const std::optional<std::uint32_t> address = ParseAddress(text);
+    if (!address)
+        return false;
+    const std::uint32_t first = *address >> 24, last = *address & 0xFF;
+    return first >= 1 && first <= 223 && last >= 1 && last <= 254;
 }
 
 std::uint32_t StatusOf(ManualQueryMode mode, bool answered)
@@ -42,6 +38,89 @@ std::uint32_t StatusOf(ManualQueryMode mode, bool answered)
     if (mode == ManualQueryMode::Addition)
         return answered ? TaskStatus::Success : TaskStatus::Failed;
     return answered ? TaskStatus::ManualAdded : TaskStatus::ManualFailed;
+}
+
+struct ManualReport
+{
+    DeviceInfo info;
+    std::uint32_t flags = 0;
+    bool channelRow = false;
+};
+
+// One device's reports: the device, then each of its channels, asked one after another.
+std::vector<ManualReport> QueryManualDevice(const DeviceAccess& access, const ManualQueryEntry& entry,
+                                            ManualQueryMode mode)
+{
+    std::vector<ManualReport> reports;
+    DeviceInfo info;
+    const std::uint32_t flags = QueryDeviceInfo(access, 0, entry.address, info);
+    std::uint32_t report = 0;
+    if (mode == ManualQueryMode::SearchStart && info[DeviceInfo::Mac] != entry.expectedMac) {
+        // Not the device remembered at this address: show what was remembered, as failed.
+        info = DeviceInfo();
+        info[DeviceInfo::Address] = entry.address;
+        info[DeviceInfo::Mac] = entry.expectedMac;
+        report = TaskStatus::ManualFailed | ReportFlag::Unreachable;
+    } else {
+        report = flags | StatusOf(mode, flags == 0);
+    }
+    const std::string firmware = info[DeviceInfo::Firmware];
+    const int channels = ChannelCount(firmware);
+    if (channels > 0) {
+        info[DeviceInfo::Multicast].clear();
+        info[DeviceInfo::ChannelLabel].clear();
+    }
+    reports.push_back({info, report | ReportFlag::Manual, false});
+    for (int channel = 1; channel <= channels; ++channel) {
+        info[DeviceInfo::Firmware] = firmware;
+        QueryDeviceInfo(access, channel, entry.address, info);
+        reports.push_back({info, 0, true});
+    }
+    return reports;
+}
+
+// Computes results for 0..count-1 on up to `parallel` threads and delivers them on the
+// calling thread in index order, each as soon as it and every one before it are done.
+template <typename Compute, typename Deliver>
+void RunInOrder(std::size_t count, int parallel, const Compute& compute, const Deliver& deliver)
+{
+    using Result = std::invoke_result_t<Compute, std::size_t>;
+    std::vector<std::optional<Result>> results(count);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t next = 0;
+    const auto work = [&] {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (next == count)
+                    return;
+                i = next++;
+            }
+            Result result = compute(i);
+            std::lock_guard lock(mutex);
+            results[i] = std::move(result);
+            done.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    const std::size_t threadCount =
+        std::min<std::size_t>(count, static_cast<std::size_t>(std::max(parallel, 1)));
+    for (std::size_t t = 0; t < threadCount; ++t)
+        threads.emplace_back(work);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::optional<Result> result;
+        {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [&] { return results[i].has_value(); });
+            result = std::move(results[i]);
+            results[i].reset();
+        }
+        deliver(i, *result);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace
@@ -67,37 +146,19 @@ int CheckManualAddition(std::string_view address, std::string_view portText, con
 }
 
 void ManualDeviceQuery(const DeviceAccess& access, UiThread& ui, DiscoveryOwner& owner,
-                       const std::vector<ManualQueryEntry>& entries, ManualQueryMode mode)
+                       const std::vector<ManualQueryEntry>& entries, ManualQueryMode mode, int parallel)
 {
-    for (const ManualQueryEntry& entry : entries) {
-        DeviceInfo info;
-        const std::uint32_t flags = QueryDeviceInfo(access, 0, entry.address, info);
-        std::uint32_t report = 0;
-        if (mode == ManualQueryMode::SearchStart && info[DeviceInfo::Mac] != entry.expectedMac) {
-            // Not the device remembered at this address: show what was remembered, as failed.
-            info = DeviceInfo();
-            info[DeviceInfo::Address] = entry.address;
-            info[DeviceInfo::Mac] = entry.expectedMac;
-            report = TaskStatus::ManualFailed | ReportFlag::Unreachable;
-        } else {
-            report = flags | StatusOf(mode, flags == 0);
-        }
-        const std::string firmware = info[DeviceInfo::Firmware];
-        const int channels = ChannelCount(firmware);
-        if (channels > 0) {
-            info[DeviceInfo::Multicast].clear();
-            info[DeviceInfo::ChannelLabel].clear();
-        }
-        ui.Send([&] { owner.OnDeviceInfo(info, report | ReportFlag::Manual); });
-        for (int channel = 1; channel <= channels; ++channel) {
-            info[DeviceInfo::Firmware] = firmware;
-            QueryDeviceInfo(access, channel, entry.address, info);
+    RunInOrder(
+        entries.size(), parallel, [&](std::size_t i) { return QueryManualDevice(access, entries[i], mode); },
+        [&](std::size_t i, const std::vector<ManualReport>& reports) {
             ui.Send([&] {
-                owner.AddUrlLogin(entry.address);
-                owner.OnDeviceInfo(info, 0);
+                for (const ManualReport& report : reports) {
+                    if (report.channelRow)
+                        owner.AddUrlLogin(entries[i].address);
+                    owner.OnDeviceInfo(report.info, report.flags);
+                }
             });
-        }
-    }
+        });
 }
 
 } // namespace quillon

@@ -30,11 +30,12 @@ enum class ManualQueryMode
 // not be shown by two or more device rows already (554).
 int CheckManualAddition(std::string_view address, std::string_view portText, const DeviceList& list);
 
-// Queries each entry in turn and reports it to the owner (through the UiThread), with its
-// status and the manual mark; a multi-channel device is followed by one report per channel.
-// Runs on a thread of its own. Once access is abandoned, the devices not yet heard are
-// reported as not answering.
+// Queries the entries and reports each to the owner (through the UiThread), with its status
+// and the manual mark; a multi-channel device is followed by one report per channel. Up to
+// `parallel` devices are asked at once, each device's requests one after another, and the
+// reports reach the owner in the entries' order. Runs on a thread of its own. Once access
+// is abandoned, the devices not yet heard are reported as not answering.
 void ManualDeviceQuery(const DeviceAccess& access, UiThread& ui, DiscoveryOwner& owner,
-                       const std::vector<ManualQueryEntry>& entries, ManualQueryMode mode);
+                       const std::vector<ManualQueryEntry>& entries, ManualQueryMode mode, int parallel = 1);
 
 } // namespace quillon

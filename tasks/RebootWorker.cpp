@@ -1,32 +1,23 @@
 #include "tasks/RebootWorker.h"
 
-#include "tasks/TaskStatus.h"
+#include "devices/TaskStatus.h"
+#include "tasks/SystemInfoPoll.h"
 
 namespace quillon {
 namespace {
 
-constexpr const char* kPollPath = "/cgi-bin/cmd/system?SYSTEM_INFO";
-constexpr std::chrono::milliseconds kRestartWait(30000);
-constexpr std::chrono::milliseconds kPollPause(5000);
-constexpr int kPolls = 10;
-
 // A device keeps its own password across a save & reboot, so a poll refused with the
 // default credentials is asked again at once with the user's.
-bool AnswersPoll(const std::string& address, const DeviceAccess& access, Clock& clock)
-{
-    const long timeout = clock.TimeoutMs(kPollTimeoutMs);
-    HttpReply reply = HttpGet(access, address, kPollPath, kReplyBufferSize, timeout, true);
-    if (reply.result == HttpResult::Refused)
-        reply = HttpGet(access, address, kPollPath, kReplyBufferSize, timeout, false);
-    return reply.result > 0;
-}
+constexpr SystemInfoPolls kRebootPolls{std::chrono::milliseconds(30000), 10, std::chrono::milliseconds(5000),
+                                       kPollTimeoutMs, true};
 
 } // namespace
 
 RebootTask MakeRebootTask(RebootVariant variant, DeviceKey key, const std::string& address)
 {
     if (variant == RebootVariant::Reset)
-        return {key, address, "/cgi-bin/cmd/system?CONFIG_RESET", TaskStatus::ResetSuccess, TaskStatus::ResetFailed};
+        return {key, address, "/cgi-bin/cmd/system?CONFIG_RESET", TaskStatus::ResetSuccess,
+                TaskStatus::ResetFailed};
     return {key, address, "/cgi-bin/cmd/system?SAVE_REBOOT", TaskStatus::SaveRebootSuccess,
             TaskStatus::SaveRebootFailed};
 }
@@ -46,14 +37,7 @@ void RebootWorker(const RebootTask& task, const DeviceAccess& access, StatusSink
         return;
     }
     status.SetStatus(task.key, TaskStatus::Rebooting);
-    bool back = false;
-    if (clock.Wait(kRestartWait, access.abandon)) {
-        for (int poll = 0; poll < kPolls && !back; ++poll) {
-            back = AnswersPoll(task.address, access, clock);
-            if (!back && poll + 1 < kPolls && !clock.Wait(kPollPause, access.abandon))
-                break;
-        }
-    }
+    const bool back = WaitUntilAnswering(task.address, kRebootPolls, access, clock).value_or(false);
     status.SetStatus(task.key, back ? task.successStatus : task.failureStatus);
 }
 

@@ -10,14 +10,6 @@
 namespace quillon {
 namespace {
 
-std::string JoinLine(const std::vector<std::string>& fields)
-{
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        line += (i ? "," : "") + CsvField(fields[i]);
-    return line + "\n";
-}
-
 void AppendUnit(std::string& out, std::uint32_t unit)
 {
     out.push_back(static_cast<char>(unit & 0xFF));
@@ -70,19 +62,19 @@ std::string SearchExport::FilePath() const
 std::string SearchExport::HeaderLine(bool advanced)
 {
     if (advanced)
-        return JoinLine({"IP Address", "Serial No.", "Camera Name", "MAC Address", "FW Version", "Model",
-                         "Multicast IP"});
-    return JoinLine({"IP Address", "Serial No.", "MAC Address", "FW Version", "Model", "Multicast IP"});
+        return CsvLine({"IP Address", "Serial No.", "Camera Name", "MAC Address", "FW Version", "Model",
+                        "Multicast IP"});
+    return CsvLine({"IP Address", "Serial No.", "MAC Address", "FW Version", "Model", "Multicast IP"});
 }
 
 std::string SearchExport::DeviceLine(const DeviceInfo& info, bool advanced)
 {
     using F = DeviceInfo;
     if (advanced)
-        return JoinLine({info[F::Address], info[F::Serial], info[F::CameraName], info[F::Mac],
-                         info[F::Firmware], info[F::Model], info[F::Multicast]});
-    return JoinLine({info[F::Address], info[F::Serial], info[F::Mac], info[F::Firmware], info[F::Model],
-                     info[F::Multicast]});
+        return CsvLine({info[F::Address], info[F::Serial], info[F::CameraName], info[F::Mac],
+                        info[F::Firmware], info[F::Model], info[F::Multicast]});
+    return CsvLine({info[F::Address], info[F::Serial], info[F::Mac], info[F::Firmware], info[F::Model],
+                    info[F::Multicast]});
 }
 
 void SearchExport::ExportDeviceLine(const DeviceInfo& info, bool advanced)

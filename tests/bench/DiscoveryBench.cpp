@@ -1,6 +1,7 @@
 // One search in a lab against a fleet of simulated cameras: how many answers arrive as rows,
 // and how long after the request the last row is listed.
 //   discovery_bench [DEVICES]   (root; default 1000)
+#include "ListObserver.h"
 #include "support/CameraFleet.h"
 #include "support/Lab.h"
 #include "support/SearchRig.h"
@@ -11,7 +12,7 @@
 #include <regex>
 
 using namespace quillon;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 // devsim logs "request N: D devices answered with A datagrams in T ms (F failed)" per request.
@@ -38,9 +39,9 @@ int main(int argc, char** argv)
     lab.EnterHost();
 
     testing::SearchRig rig(lab.Folder());
-    Clock::time_point lastRow;
-    rig.owner.SetDeviceRowAddedHandler([&](const DeviceInfo&) { lastRow = Clock::now(); });
-    const Clock::time_point request = Clock::now();
+    SteadyClock::time_point lastRow;
+    const testing::ListObserver rows(rig.owner, {}, [&](const DeviceInfo&) { lastRow = SteadyClock::now(); });
+    const SteadyClock::time_point request = SteadyClock::now();
     rig.search.StartSearch(false, lab.AdapterAddress());
     rig.ServeUntil([&] { return rig.owner.DeviceCount() == count; }, std::chrono::seconds(10));
     rig.ServeUntil([] { return false; }, std::chrono::milliseconds(500)); // stragglers and duplicates

@@ -15,10 +15,10 @@
 #include <vector>
 
 using namespace quillon;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-double Seconds(Clock::duration duration)
+double Seconds(SteadyClock::duration duration)
 {
     return std::chrono::duration<double>(duration).count();
 }
@@ -44,11 +44,11 @@ int main(int argc, char** argv)
     double searchSeconds = 0;
     {
         testing::SearchRig rig(lab.Folder());
-        const Clock::time_point start = Clock::now();
+        const SteadyClock::time_point start = SteadyClock::now();
         rig.search.StartSearch(true, lab.AdapterAddress());
         rig.ServeUntil([&] { return rig.owner.DeviceCount() == count && !rig.finder.Busy(); },
                        std::chrono::seconds(600));
-        searchSeconds = Seconds(Clock::now() - start);
+        searchSeconds = Seconds(SteadyClock::now() - start);
         for (const auto& [key, record] : rig.owner.List().Rows())
             completed += record.statusId == 0 && record.cells.size() > 2 && !record.cells[2].empty();
     }
@@ -60,12 +60,12 @@ int main(int argc, char** argv)
     UserCredentials credentials;
     const DeviceAccess access{ports, credentials};
     std::atomic<long> ok{0}, failed{0};
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    const SteadyClock::time_point end = SteadyClock::now() + std::chrono::seconds(5);
     std::vector<std::thread> workers;
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
-            while (Clock::now() < end) {
+            while (SteadyClock::now() < end) {
                 const HttpReply reply =
                     HttpGet(access, "10.11.1.2", "/cgi-bin/cmd/system?SYSTEM_INFO", kReplyBufferSize, 5000);
                 (reply.result > 0 ? ok : failed)++;
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     }
     for (std::thread& worker : workers)
         worker.join();
-    const double seconds = Seconds(Clock::now() - start);
+    const double seconds = Seconds(SteadyClock::now() - start);
     std::printf("HttpGet from %d threads against one device: %ld answered, %ld failed, %.0f calls/s\n",
                 threads, ok.load(), failed.load(), ok.load() / seconds);
     return completed == count && failed == 0 ? 0 : 1;

@@ -1,13 +1,14 @@
 // Save & reboot of many simulated cameras in one task, with the product's real waits: the
 // threads it takes, the memory, and how long after the last device is back the task ends.
 //   reboot_bench [DEVICES] [REBOOT_SECONDS]   (root; default 500 devices, 40 s)
+#include "ListObserver.h"
 #include "support/CameraFleet.h"
 #include "support/Lab.h"
 #include "support/SearchRig.h"
 
+#include "devices/TaskStatus.h"
 #include "tasks/RebootWorker.h"
 #include "tasks/TaskFrame.h"
-#include "tasks/TaskStatus.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,17 +60,17 @@ int main(int argc, char** argv)
     testing::SearchRig rig(lab.Folder());
     rig.search.StartSearch(false, lab.AdapterAddress());
     rig.ServeUntil([&] { return rig.owner.DeviceCount() == count; }, std::chrono::seconds(10));
-    rig.owner.List().TickAll(true);
+    rig.owner.TickAll(true);
     const long memoryBefore = PeakResidentKiB();
 
     // When each device took the command: it is back reboot_ms later.
     std::map<DeviceKey, SteadyClock::time_point> accepted;
-    rig.owner.SetStatusShownHandler([&](DeviceKey key, int status) {
+    const testing::ListObserver rebooting(rig.owner, [&](DeviceKey key, int status) {
         if (status == TaskStatus::Rebooting)
             accepted[key] = SteadyClock::now();
     });
     StatusSink status(rig.ui, rig.owner);
-    TaskThreads task;
+    WorkerThreads task;
     int peakThreads = 0;
     const SteadyClock::time_point start = SteadyClock::now();
     for (const DeviceKey key : rig.owner.List().TickedDevices()) {

@@ -8,7 +8,7 @@
 #include "app/StringCatalogue.h"
 #include "cgi/DeviceInfoQuery.h"
 #include "cgi/HttpGet.h"
-#include "tasks/TaskStatus.h"
+#include "devices/TaskStatus.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -213,7 +213,10 @@ TEST_F(DeviceAccessInLab, AdvancedSearchListsWhatTheDevicesSay)
     // The wrong password: the answer's data, status 538, not blocked.
     const DeviceRecord& refused = *rows.at("192.168.0.102");
     EXPECT_EQ(refused.statusId, TaskStatus::InfoAuthenticationFailed);
-    EXPECT_EQ(refused.cells.back(), "Fail in authentication for querying device information");
+    const DeviceKey refusedKey =
+        rig.owner.FindRow("192.168.0.102", refused.cells[CellIndexOf(ColumnId::Mac, true)]);
+    EXPECT_EQ(rig.owner.List().GetCellText(refusedKey, ColumnId::Status),
+              "Fail in authentication for querying device information");
     EXPECT_EQ(refused.cells[CellIndexOf(ColumnId::Model, true)], "IPC-2100");
     EXPECT_FALSE(refused.blocked);
 

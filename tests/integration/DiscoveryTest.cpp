@@ -5,7 +5,7 @@
 #include "support/SearchRig.h"
 
 #include "app/StringCatalogue.h"
-#include "tasks/TaskStatus.h"
+#include "devices/TaskStatus.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -150,7 +150,10 @@ TEST_F(DiscoveryInLab, BasicSearchListsTheFleet)
     for (const char* serial : {"CAM-50", "CAM-51"}) {
         EXPECT_TRUE(rows[serial]->blocked) << serial;
         EXPECT_EQ(rows[serial]->statusId, TaskStatus::AddressConflict) << serial;
-        EXPECT_EQ(rows[serial]->cells.back(), "The device IP address is conflict with another devices");
+        const DeviceKey key =
+            rig.owner.FindRow(rows[serial]->cells[0], rows[serial]->cells[CellIndexOf(ColumnId::Mac, false)]);
+        EXPECT_EQ(rig.owner.List().GetCellText(key, ColumnId::Status),
+                  "The device IP address is conflict with another devices");
     }
     EXPECT_FALSE(rows["CAM-01"]->blocked);
 
@@ -202,7 +205,7 @@ TEST_F(DiscoveryInLab, DatagramsAreTakenByTheirLengthOnly)
             camera = key;
     }
     ASSERT_NE(camera, 0u);
-    rig.owner.List().SetTicked(camera, true);
+    rig.owner.SetTicked(camera, true);
 
     // From a LAN address to the adapter's ports: the answers of a device that is not listed
     // yet, at 267 and 269 bytes, an oversized recorder text whose first 511 bytes would be

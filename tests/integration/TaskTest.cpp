@@ -1,15 +1,16 @@
 // Batch tasks against simulated devices in a lab, with the product's waits compressed by a
 // test clock (devsim's own durations are given in the same compressed time): save & reboot
 // and reset with their polls, and address changes followed until the devices answer again.
+#include "ListObserver.h"
 #include "support/CompressedClock.h"
 #include "support/Lab.h"
 #include "support/SearchRig.h"
 
 #include "address/AddressChange.h"
 #include "app/StringCatalogue.h"
+#include "devices/TaskStatus.h"
 #include "tasks/RebootWorker.h"
 #include "tasks/TaskFrame.h"
-#include "tasks/TaskStatus.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -50,8 +51,8 @@ protected:
         lab->StartFleet({{"devices", devices}});
         lab->EnterHost();
         rig = std::make_unique<SearchRig>(lab->Folder());
-        rig->owner.SetStatusShownHandler(
-            [this](DeviceKey key, int status) { history[key].push_back(status); });
+        statusLines = std::make_unique<testing::ListObserver>(
+            rig->owner, [this](DeviceKey key, int status) { history[key].push_back(status); });
         rig->search.StartSearch(false, lab->AdapterAddress());
         ASSERT_TRUE(
             rig->ServeUntil([&] { return rig->owner.DeviceCount() == static_cast<int>(devices.size()); },
@@ -59,6 +60,7 @@ protected:
     }
     void TearDown() override
     {
+        statusLines.reset();
         rig.reset();
         lab.reset();
     }
@@ -75,7 +77,7 @@ protected:
     void RunReboots(RebootVariant variant, const std::vector<std::string>& addresses, Clock& clock)
     {
         StatusSink status(rig->ui, rig->owner);
-        TaskThreads task;
+        WorkerThreads task;
         for (const std::string& address : addresses) {
             const RebootTask work = MakeRebootTask(variant, Row(address), address);
             task.Start([&, work] { RebootWorker(work, rig->access, status, clock); });
@@ -86,6 +88,7 @@ protected:
 
     std::unique_ptr<Lab> lab;
     std::unique_ptr<SearchRig> rig;
+    std::unique_ptr<testing::ListObserver> statusLines;
     std::map<DeviceKey, std::vector<int>> history;
 };
 
@@ -139,14 +142,14 @@ protected:
     void Change(const std::vector<std::string>& addresses, AddressChangeFields fields, long factor)
     {
         for (const std::string& address : addresses)
-            rig->owner.List().SetTicked(Row(address), true);
+            rig->owner.SetTicked(Row(address), true);
         fields.adapterText = lab->AdapterAddress() + " / 255.255.255.0";
         AddressChange change([] { ADD_FAILURE() << "Send fail"; });
         ASSERT_EQ(change.Apply(rig->owner, fields, {"admin", "739154"}), 0);
         CompressedClock clock(factor);
         StatusSink status(rig->ui, rig->owner);
-        TaskThreads task;
-        BackgroundThreads watchers;
+        WorkerThreads task;
+        WorkerThreads watchers;
         const FollowUpContext context{rig->access, status, clock, [&](const std::string& adapter) {
                                           rig->ui.Send([&] { rig->finder.SendDiscoveryRequest(adapter); });
                                       }};
@@ -179,9 +182,11 @@ TEST_F(AddressChangeInLab, StaticAddressesAreFollowedUntilTheDevicesAnswerThere)
               (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
     EXPECT_EQ(history[Row("192.168.0.42")],
               (std::vector<int>{Processing, AddressChangeWaiting, AddressSuccess}));
-    // The wrong password: the device refuses, its reply blocks the row, it never answers there.
+    // The wrong password: the device refuses and stays where it was; its row stays usable.
     EXPECT_EQ(history[wrong], (std::vector<int>{Processing, AddressChangeWaiting, AddressFailed}));
-    EXPECT_TRUE(rig->owner.List().Find(wrong)->blocked);
+    EXPECT_FALSE(rig->owner.List().Find(wrong)->blocked);
+    EXPECT_NE(rig->owner.List().Find(wrong)->detailsTip.find("refused"), std::string::npos);
+    EXPECT_TRUE(rig->owner.List().Find(Row("192.168.0.41"))->blocked); // an accepted reply blocks
 
     // They answer where they were sent: .150 and .152 (the used .151 skipped), in ticked order.
     HttpPortTable ports;

@@ -3,10 +3,11 @@
 // the thread that builds the rig, and it serves the discovery engine while it waits.
 #include "app/QueuedUiThread.h"
 #include "cgi/HttpGet.h"
+#include "cgi/HttpPortTable.h"
 #include "devices/DeviceFinder.h"
 #include "devices/DeviceListOwner.h"
-#include "devices/HttpPortTable.h"
 #include "tasks/DeviceSearch.h"
+#include "tasks/SearchSection.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,10 +19,13 @@ namespace quillon::testing {
 class SearchRig
 {
 public:
-    // The search lists go to `exportFolder` (ending in '/').
-    explicit SearchRig(const std::string& exportFolder)
+    // The search lists go to `exportFolder` (ending in '/'); Advanced Search and the manual
+    // query ask `parallel` devices at once.
+    explicit SearchRig(const std::string& exportFolder, int parallel = kDefaultQueryParallel)
+        : queryParallel(parallel)
     {
         search.Export().SetFolder(exportFolder);
+        finder.SetQueryParallel(queryParallel);
         finder.StartDiscoveryThreads();
     }
     ~SearchRig() { Stop(); }
@@ -44,14 +48,16 @@ public:
         });
     }
 
+    const int queryParallel;
     QueuedUiThread ui;
     DeviceListOwner owner;
     HttpPortTable ports;
     UserCredentials credentials;
     std::atomic<bool> abandon{false};
     DeviceAccess access{ports, credentials, &abandon};
-    DeviceFinder finder{ui, owner, ports};
-    DeviceSearch search{owner, finder, ui, access};
+    DeviceFinder finder{ui, owner,
+                        [this](const std::string& address, std::int32_t port) { ports.Set(address, port); }};
+    DeviceSearch search{owner, finder, ui, access, queryParallel};
 };
 
 } // namespace quillon::testing

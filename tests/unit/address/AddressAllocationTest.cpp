@@ -1,6 +1,6 @@
 #include "address/AddressAllocation.h"
 #include "address/AddressValidation.h"
-#include "address/Ipv4Text.h"
+#include "app/Ipv4Text.h"
 #include "devices/DeviceListOwner.h"
 
 #include <chrono>
@@ -177,7 +177,7 @@ TEST(AddressAllocation, UsedAddressesComeFromEveryTopLevelRowAndMacsFromTheGiven
     add("192.168.0.101", "00:1A:2B:00:00:02");
     const DeviceKey third = add("10.0.0.3", "00:1A:2B:00:00:03");
     add("garbage", "00:1A:2B:00:00:04");
-    const DeviceKey noMac = owner.List().AddRow("10.0.0.5", false, true, 0);
+    const DeviceKey noMac = add("10.0.0.5", "");
 
     EXPECT_EQ(UsedAddresses(owner.List()),
               (std::set<std::uint32_t>{A("10.0.0.1"), A("10.0.0.3"), A("10.0.0.5"), A("192.168.0.101"),

@@ -2,7 +2,7 @@
 // removes itself: a broadcast cannot be tested on loopback, and none may leave in the
 // machine's own namespace. Needs root; skipped otherwise.
 #include "address/AddressAssignSender.h"
-#include "address/Ipv4Text.h"
+#include "app/Ipv4Text.h"
 #include "devices/DiscoveryPort.h"
 
 #include <cstdio>

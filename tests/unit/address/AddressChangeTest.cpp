@@ -1,7 +1,8 @@
 #include "address/AddressChange.h"
 
+#include "ListObserver.h"
 #include "address/AddressValidation.h"
-#include "tasks/TaskStatus.h"
+#include "devices/TaskStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@ protected:
     void SetUp() override
     {
         owner.BeginSearch(false);
-        owner.SetStatusShownHandler(
-            [this](DeviceKey key, int statusId) { statuses.emplace_back(key, statusId); });
         change.SetSender([this](const AssignmentBatch& batch) {
             batches.push_back(batch);
             std::vector<std::string> sent;
@@ -37,7 +36,7 @@ protected:
         info[DeviceInfo::Mac] = mac;
         info[DeviceInfo::Firmware] = "R2K-K3-V1";
         const DeviceKey key = owner.MergeDeviceInfo(info, 0);
-        owner.List().SetTicked(key, ticked);
+        owner.SetTicked(key, ticked);
         return key;
     }
     // Ticked devices whose own addresses lie outside 192.168.0.0/24.
@@ -64,6 +63,8 @@ protected:
     AddressChange change{nullptr};
     std::vector<AssignmentBatch> batches;
     std::vector<std::pair<DeviceKey, int>> statuses;
+    testing::ListObserver statusLines{
+        owner, [this](DeviceKey key, int statusId) { statuses.emplace_back(key, statusId); }};
     const AssignCredentials credentials{"admin", "739154"};
 };
 
@@ -185,8 +186,8 @@ TEST_F(AddressChangeApply, EveryRefusalSendsNothingAndMarksNothing)
 TEST(AddressChangeFollowUp, APlanWhoseListsDifferStartsNothing)
 {
     AddressFollowUpPlan plan{{1, 2}, {"A", "B"}, {"192.168.0.100"}, true, "192.168.0.1"};
-    TaskThreads task;
-    BackgroundThreads watchers;
+    WorkerThreads task;
+    WorkerThreads watchers;
     HttpPortTable ports;
     UserCredentials userCredentials;
     const DeviceAccess access{ports, userCredentials};

@@ -1,10 +1,11 @@
 #include "address/AddressFollowUp.h"
 #include "address/AddressChange.h"
-#include "address/BackgroundThreads.h"
 #include "app/QueuedUiThread.h"
 #include "app/UniqueFd.h"
-#include "tasks/TaskStatus.h"
+#include "devices/TaskStatus.h"
+#include "tasks/WorkerThreads.h"
 
+#include "ListObserver.h"
 #include "VirtualClock.h"
 
 #include <arpa/inet.h>
@@ -50,9 +51,18 @@ public:
     // Records every status with the virtual time it was shown at.
     void Follow(const std::function<long()>& now)
     {
-        owner.SetStatusShownHandler([this, now](DeviceKey key, int statusId) {
-            reports[key].push_back({statusId, now()});
-        });
+        statusLines =
+            std::make_unique<testing::ListObserver>(owner, [this, now](DeviceKey key, int statusId) {
+                reports[key].push_back({statusId, now()});
+            });
+    }
+    // A discovery answer with this MAC, merged as a search merges it: the MAC is seen.
+    void Seen(const std::string& mac)
+    {
+        DeviceInfo info;
+        info[DeviceInfo::Address] = "192.168.9.9";
+        info[DeviceInfo::Mac] = mac;
+        owner.MergeDeviceInfo(info, 0);
     }
     // Serves the user-interface thread until done() (with a generous real-time guard).
     bool ServeUntil(const std::function<bool()>& done)
@@ -70,6 +80,7 @@ public:
     std::atomic<bool> abandon{false};
     DeviceAccess access{ports, credentials, &abandon};
     std::map<DeviceKey, std::vector<Report>> reports;
+    std::unique_ptr<testing::ListObserver> statusLines;
 };
 
 // A loopback HTTP server that closes the first connections without a word (a device still
@@ -201,9 +212,9 @@ TEST(AddressFollowUpStatic, SuccessAtTheFirstAnswerAndFailureAfterSixtyPolls)
         Participants threads(1);
         VirtualClock clock([&] { return threads.Running(); });
         rig.Follow([&] { return Seconds(clock); });
-        const FoundFlags found(1);
+        const FollowUpFlags flags(1);
         threads.Run([&] {
-            AddressFollowUpWorker({key, "00:1A:2B:00:00:01", "127.0.0.1", false, 0}, rig.access, found,
+            AddressFollowUpWorker({key, "00:1A:2B:00:00:01", "127.0.0.1", false, 0}, rig.access, flags,
                                   rig.status, clock);
         });
         ASSERT_TRUE(rig.ServeUntil([&] { return threads.Running() == 0; }));
@@ -224,10 +235,10 @@ TEST(AddressFollowUpDynamic, AFoundDeviceIsReportedAtItsFirstCheckAfterNinetySec
     Participants threads(1);
     VirtualClock clock([&] { return threads.Running(); });
     rig.Follow([&] { return Seconds(clock); });
-    FoundFlags found(1);
-    found.Set(0);
+    FollowUpFlags flags(1);
+    flags.found.Set(0);
     threads.Run([&] {
-        AddressFollowUpWorker({key, "00:1A:2B:00:00:01", "", true, 0}, rig.access, found, rig.status, clock);
+        AddressFollowUpWorker({key, "00:1A:2B:00:00:01", "", true, 0}, rig.access, flags, rig.status, clock);
     });
     ASSERT_TRUE(rig.ServeUntil([&] { return threads.Running() == 0; }));
     ASSERT_EQ(rig.reports[key].size(), 2u);
@@ -254,7 +265,7 @@ struct WatchRun
 };
 
 // Runs one worker per device and the watcher as the follow-up of a DHCP change does.
-WatchRun RunDynamic(FollowUpRig& rig, const Fleet& fleet, std::vector<DeviceKey>& keys, FoundFlags& found,
+WatchRun RunDynamic(FollowUpRig& rig, const Fleet& fleet, std::vector<DeviceKey>& keys, FollowUpFlags& flags,
                     int abandonAtRound = 0, bool withWorkers = true)
 {
     WatchRun run;
@@ -275,21 +286,21 @@ WatchRun RunDynamic(FollowUpRig& rig, const Fleet& fleet, std::vector<DeviceKey>
             run.listEmptyAtEverySearch = run.listEmptyAtEverySearch && rig.owner.SeenMacs().empty();
             for (std::size_t i = 0; i < fleet.macs.size(); ++i) {
                 if (fleet.comesBack[i] && round >= fleet.comesBack[i])
-                    rig.owner.SeenMacs().push_back(fleet.answeredMacs.empty() || fleet.answeredMacs[i].empty()
-                                                       ? fleet.macs[i]
-                                                       : fleet.answeredMacs[i]);
+                    rig.Seen(fleet.answeredMacs.empty() || fleet.answeredMacs[i].empty()
+                                 ? fleet.macs[i]
+                                 : fleet.answeredMacs[i]);
             }
         });
     };
     const std::atomic<bool> stop{false};
     threads.Run([&] {
-        RediscoveryWatcher({"192.168.0.1", fleet.macs}, found, rig.ui, rig.owner.SeenMacs(), discover, clock,
+        RediscoveryWatcher({"192.168.0.1", fleet.macs}, flags, rig.ui, rig.owner, discover, clock,
                            &rig.abandon, stop);
         run.watcherEndedAt = Seconds(clock);
     });
     for (std::size_t i = 0; i < keys.size(); ++i) {
         threads.Run([&, i] {
-            AddressFollowUpWorker({keys[i], fleet.macs[i], "", true, i}, rig.access, found, rig.status,
+            AddressFollowUpWorker({keys[i], fleet.macs[i], "", true, i}, rig.access, flags, rig.status,
                                   clock);
         });
     }
@@ -301,13 +312,13 @@ TEST(AddressFollowUpDynamic, FlagsSetByTheWatchersRoundsDecideEachDevice)
 {
     FollowUpRig rig;
     // A stale entry from an earlier search must not count: each round starts from a clear list.
-    rig.owner.SeenMacs().push_back("00:1A:2B:00:00:04");
+    rig.Seen("00:1A:2B:00:00:04");
     const Fleet fleet{{"00:1A:2B:00:00:01", "00:1A:2B:00:00:02", "00:1A:2B:00:00:0A", "00:1A:2B:00:00:04"},
                       {1, 3, 1, 0},
                       {"", "", "00:1a:2b:00:00:0a", ""}};
     std::vector<DeviceKey> keys;
-    FoundFlags found(fleet.macs.size());
-    const WatchRun run = RunDynamic(rig, fleet, keys, found);
+    FollowUpFlags flags(fleet.macs.size());
+    const WatchRun run = RunDynamic(rig, fleet, keys, flags);
 
     // Round k's answers are read at 150 + 90k s; a device checks every 5 s from 90 s to 685 s.
     const auto expectFinal = [&](std::size_t i, int status, long from, long to) {
@@ -324,10 +335,10 @@ TEST(AddressFollowUpDynamic, FlagsSetByTheWatchersRoundsDecideEachDevice)
     expectFinal(1, kSuccess, 420, 425);
     expectFinal(2, kFailure, 685, 685);
     expectFinal(3, kFailure, 685, 685);
-    EXPECT_TRUE(found.IsSet(0));
-    EXPECT_TRUE(found.IsSet(1));
-    EXPECT_FALSE(found.IsSet(2));
-    EXPECT_FALSE(found.IsSet(3));
+    EXPECT_TRUE(flags.found.IsSet(0));
+    EXPECT_TRUE(flags.found.IsSet(1));
+    EXPECT_FALSE(flags.found.IsSet(2));
+    EXPECT_FALSE(flags.found.IsSet(3));
     // Not everyone was found: all ten rounds, then the found list is cleared.
     EXPECT_EQ(run.rounds, 10);
     EXPECT_EQ(run.watcherEndedAt, 150 + 10 * 90);
@@ -348,11 +359,11 @@ TEST(AddressFollowUpDynamic, TheWatcherCountsEveryFlagHoweverManyDevicesThereAre
     }
     FollowUpRig rig;
     std::vector<DeviceKey> keys;
-    FoundFlags found(fleet.macs.size());
-    const WatchRun run = RunDynamic(rig, fleet, keys, found, 0, false);
+    FollowUpFlags flags(fleet.macs.size());
+    const WatchRun run = RunDynamic(rig, fleet, keys, flags, 0, false);
     EXPECT_EQ(run.rounds, 3);
     EXPECT_EQ(run.watcherEndedAt, 150 + 3 * 90);
-    EXPECT_EQ(found.CountSet(), fleet.macs.size());
+    EXPECT_EQ(flags.found.CountSet(), fleet.macs.size());
     EXPECT_TRUE(rig.owner.SeenMacs().empty());
 }
 
@@ -361,8 +372,8 @@ TEST(AddressFollowUpDynamic, AbandonEndsWorkersAndWatcherWithoutFinalStatusOrCle
     FollowUpRig rig;
     const Fleet fleet{{"00:1A:2B:00:00:01", "00:1A:2B:00:00:02"}, {0, 2}, {}};
     std::vector<DeviceKey> keys;
-    FoundFlags found(fleet.macs.size());
-    const WatchRun run = RunDynamic(rig, fleet, keys, found, 2); // abandoned during the second search
+    FollowUpFlags flags(fleet.macs.size());
+    const WatchRun run = RunDynamic(rig, fleet, keys, flags, 2); // abandoned during the second search
     EXPECT_EQ(run.rounds, 2);
     EXPECT_EQ(run.watcherEndedAt, 150 + 90);
     for (const DeviceKey key : keys) {
@@ -371,7 +382,7 @@ TEST(AddressFollowUpDynamic, AbandonEndsWorkersAndWatcherWithoutFinalStatusOrCle
     }
     // The watcher left the list as the second search filled it.
     EXPECT_EQ(rig.owner.SeenMacs(), (SeenMacList{"00:1A:2B:00:00:02"}));
-    EXPECT_FALSE(found.IsSet(1));
+    EXPECT_FALSE(flags.found.IsSet(1));
 }
 
 TEST(AddressFollowUpAbandon, LongRealWaitsEndSoonAfterTheProgramCloses)
@@ -381,23 +392,24 @@ TEST(AddressFollowUpAbandon, LongRealWaitsEndSoonAfterTheProgramCloses)
     const DeviceKey staticKey = rig.AddDevice("00:1A:2B:00:00:01");
     const DeviceKey dynamicKey = rig.AddDevice("00:1A:2B:00:00:02");
     rig.Follow([] { return 0L; });
-    rig.owner.SeenMacs() = {"sentinel"};
-    FoundFlags found(2);
+    rig.owner.ClearSeenMacs();
+    rig.Seen("sentinel");
+    FollowUpFlags flags(2);
     std::atomic<int> running{3};
     const std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
-        AddressFollowUpWorker({staticKey, "", "127.0.0.1", false, 0}, rig.access, found, rig.status,
+        AddressFollowUpWorker({staticKey, "", "127.0.0.1", false, 0}, rig.access, flags, rig.status,
                               TheRealClock());
         --running;
     });
     threads.emplace_back([&] {
-        AddressFollowUpWorker({dynamicKey, "", "", true, 1}, rig.access, found, rig.status, TheRealClock());
+        AddressFollowUpWorker({dynamicKey, "", "", true, 1}, rig.access, flags, rig.status, TheRealClock());
         --running;
     });
     threads.emplace_back([&] {
         RediscoveryWatcher(
-            {"192.168.0.1", {"a", "b"}}, found, rig.ui, rig.owner.SeenMacs(),
+            {"192.168.0.1", {"a", "b"}}, flags, rig.ui, rig.owner,
             [](const std::string&) { ADD_FAILURE() << "searched after abandon"; }, TheRealClock(),
             &rig.abandon, stop);
         --running;
@@ -416,18 +428,19 @@ TEST(AddressFollowUpAbandon, LongRealWaitsEndSoonAfterTheProgramCloses)
     EXPECT_EQ(rig.owner.SeenMacs(), SeenMacList{"sentinel"});
 }
 
-TEST(BackgroundThreads, ANewWatcherStopsTheOneStillRunningAndStopAllEndsTheRest)
+TEST(WorkerThreads, ANewWatcherStopsTheOneStillRunningAndStopAllEndsTheRest)
 {
     FollowUpRig rig;
-    rig.owner.SeenMacs().push_back("sentinel");
-    BackgroundThreads watchers;
-    FoundFlags found(1);
+    rig.owner.ClearSeenMacs();
+    rig.Seen("sentinel");
+    WorkerThreads watchers;
+    FollowUpFlags flags(1);
     std::atomic<bool> firstEnded{false}, secondEnded{false};
     const auto startWatcher = [&](std::atomic<bool>& ended) {
         watchers.Start(
             [&, endedFlag = &ended](const std::atomic<bool>& stop) {
                 RediscoveryWatcher(
-                    {"192.168.0.1", {"a"}}, found, rig.ui, rig.owner.SeenMacs(), [](const std::string&) {},
+                    {"192.168.0.1", {"a"}}, flags, rig.ui, rig.owner, [](const std::string&) {},
                     TheRealClock(), &rig.abandon, stop);
                 *endedFlag = true;
             },
@@ -452,8 +465,8 @@ TEST(AddressChangeFollowUp, StartFollowUpRunsTheWorkersInTheTaskAndTheWatcherBes
     FollowUpRig rig;
     const DeviceKey a = rig.AddDevice("00:1A:2B:00:00:01");
     const DeviceKey b = rig.AddDevice("00:1A:2B:00:00:02");
-    TaskThreads task;
-    BackgroundThreads watchers;
+    WorkerThreads task;
+    WorkerThreads watchers;
     std::atomic<bool> started{false};
     VirtualClock clock([&]() -> std::size_t {
         if (!started)

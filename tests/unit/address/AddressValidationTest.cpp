@@ -1,5 +1,5 @@
 #include "address/AddressValidation.h"
-#include "address/Ipv4Text.h"
+#include "app/Ipv4Text.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@ TEST(CgiUrl, CommandTargets)
         EXPECT_EQ(CgiCommandUrl(c.channel, c.cgi, c.commands), c.target);
 }
 
-TEST(CgiUrl, UpdateTargetsCarryTheUsersCredentialsAsTheyAre)
+TEST(CgiUrl, UpdateTargetsCarryTheUsersCredentials)
 {
     UserCredentials credentials;
     credentials.Set("admin", "pw");
@@ -38,8 +38,32 @@ TEST(CgiUrl, UpdateTargetsCarryTheUsersCredentialsAsTheyAre)
     EXPECT_EQ(ConfigGetUrl(credentials, 0), "/cgi-bin/update?USER=admin&PWD=pw&CONFIG_GET");
     EXPECT_EQ(ConfigGetUrl(credentials, 1), "/cgi-bin/update?USER=admin&PWD=pw&CHANNEL=1&CONFIG_GET");
     EXPECT_EQ(ConfigGetUrl(credentials, -1), "/cgi-bin/update?USER=admin&PWD=pw&CHANNEL=-1&CONFIG_GET");
-    credentials.Set("", "a&b=c");
-    EXPECT_EQ(UpdateUrl(credentials, 6), "/cgi-bin/update?USER=&PWD=a&b=c&CONFIG_GET");
+}
+
+TEST(CgiUrl, UserTextCannotChangeTheTargetsStructure)
+{
+    struct Case
+    {
+        const char* account;
+        const char* password;
+        const char* target;
+    };
+    const Case cases[] = {
+        // Ordinary values stay byte for byte, UTF-8 and '=' included.
+        {"admin", "p=1!*", "/cgi-bin/update?USER=admin&PWD=p=1!*&FIRMWARE"},
+        {"\xE7\xAE\xA1\xE7\x90\x86", "pw", "/cgi-bin/update?USER=\xE7\xAE\xA1\xE7\x90\x86&PWD=pw&FIRMWARE"},
+        {"", "a&b=c", "/cgi-bin/update?USER=&PWD=a%26b=c&FIRMWARE"},       // no third parameter
+        {"admin", "x#y", "/cgi-bin/update?USER=admin&PWD=x%23y&FIRMWARE"}, // no fragment
+        {"my admin", "100%+", "/cgi-bin/update?USER=my%20admin&PWD=100%25%2B&FIRMWARE"},
+        {"a\r\nb", "\t\x7F", "/cgi-bin/update?USER=a%0D%0Ab&PWD=%09%7F&FIRMWARE"},
+    };
+    UserCredentials credentials;
+    for (const Case& c : cases) {
+        credentials.Set(c.account, c.password);
+        EXPECT_EQ(UpdateUrl(credentials, 0), c.target) << c.account << " / " << c.password;
+    }
+    credentials.Set("a b", "c#d");
+    EXPECT_EQ(ConfigGetUrl(credentials, 2), "/cgi-bin/update?USER=a%20b&PWD=c%23d&CHANNEL=2&CONFIG_GET");
 }
 
 TEST(ExtractReplyValue, KeysValuesAndApostrophes)

@@ -1,7 +1,9 @@
 #include "devices/DeviceListOwner.h"
 
+#include "ListObserver.h"
+
 #include "app/StringCatalogue.h"
-#include "tasks/TaskStatus.h"
+#include "devices/TaskStatus.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -32,7 +34,6 @@ protected:
     {
         SetLanguage(kLanguageEnglish);
         owner.BeginSearch(false);
-        owner.SetDeviceRowAddedHandler([this](const DeviceInfo& info) { exported.push_back(info); });
     }
     std::string Cell(DeviceKey key, int columnId)
     {
@@ -41,6 +42,8 @@ protected:
 
     DeviceListOwner owner;
     std::vector<DeviceInfo> exported;
+    std::vector<std::pair<DeviceKey, std::uint32_t>> replies;
+    testing::ListObserver rowsAdded{owner, {}, [this](const DeviceInfo& info) { exported.push_back(info); }};
 };
 
 TEST_F(OwnerTest, SameDeviceTwiceKeepsOneRowAndOnlyNonEmptyTextsOverwrite)
@@ -202,16 +205,16 @@ TEST_F(OwnerTest, AddressConflicts)
     EXPECT_EQ(owner.List().Find(second)->statusId, TaskStatus::AddressConflict);
 
     // A device added by hand is judged by its stored MAC only.
-    owner.ManualDevices()["10.0.0.50"] = "MM";
+    owner.SetManualDevices({{"10.0.0.50", "MM"}});
     EXPECT_TRUE(owner.CheckAddressConflict("10.0.0.50", "XX"));
     EXPECT_FALSE(owner.CheckAddressConflict("10.0.0.50", "MM"));
-    owner.ManualDevices()["10.0.0.1"] = "AA";
+    owner.SetManualDevices({{"10.0.0.50", "MM"}, {"10.0.0.1", "AA"}});
     EXPECT_FALSE(owner.CheckAddressConflict("10.0.0.1", "AA"));
 }
 
 TEST_F(OwnerTest, BeginSearchEmptiesThePerSearchState)
 {
-    owner.ManualDevices()["10.0.0.50"] = "MM";
+    owner.SetManualDevices({{"10.0.0.50", "MM"}});
     owner.MergeDeviceInfo(Report("10.0.0.1", "AA", "K3"), 0);
     owner.BeginSearch(true);
     EXPECT_TRUE(owner.List().Rows().empty());
@@ -223,27 +226,45 @@ TEST_F(OwnerTest, BeginSearchEmptiesThePerSearchState)
     EXPECT_EQ(owner.ManualDevices().size(), 1u); // survives searches
 }
 
-TEST_F(OwnerTest, AssignReplyBlocksTheFirstTickedDeviceWithItsMac)
+TEST_F(OwnerTest, AssignReplyBlocksTheFirstTickedDeviceWithItsMacUnlessItRefused)
 {
     const DeviceKey a = owner.MergeDeviceInfo(Report("10.0.0.1", "00:11:22:33:44:55", "K3", "S1"), 0);
     const DeviceKey b = owner.MergeDeviceInfo(Report("10.0.0.2", "00:11:22:33:44:66", "K3", "S2"), 0);
     const DeviceKey c = owner.MergeDeviceInfo(Report("10.0.0.3", "00:11:22:33:44:66", "K3", "S3"), 0);
-    owner.List().SetTicked(b, true);
-    owner.List().SetTicked(c, true);
-    const auto reply = [](std::uint32_t type, const char* mac) {
+    const DeviceKey d = owner.MergeDeviceInfo(Report("10.0.0.4", "00:11:22:33:44:77", "K3", "S4"), 0);
+    owner.SetTicked(b, true);
+    owner.SetTicked(c, true);
+    owner.SetTicked(d, true);
+    struct Replies : DeviceListObserver
+    {
+        void AssignReplyHandled(DeviceKey key, std::uint32_t result) override
+        {
+            heard.emplace_back(key, result);
+        }
+        std::vector<std::pair<DeviceKey, std::uint32_t>> heard;
+    } replies;
+    const DeviceListSubscription subscription = owner.Subscribe(replies);
+    const auto reply = [](std::uint32_t type, const char* mac, std::uint32_t result) {
         AssignReplyBytes bytes{};
-        const std::uint32_t little = htole32(type);
-        std::memcpy(bytes.data() + 4, &little, 4);
+        const std::uint32_t littleType = htole32(type), littleResult = htole32(result);
+        std::memcpy(bytes.data() + 4, &littleType, 4);
         std::memcpy(bytes.data() + 12, mac, std::strlen(mac));
+        std::memcpy(bytes.data() + 224, &littleResult, 4);
         return bytes;
     };
-    owner.OnAddressAssignReply(reply(1, "00:11:22:33:44:66")); // not a reply
-    owner.OnAddressAssignReply(reply(2, "00:11:22:33:44:55")); // not ticked
+    owner.OnAddressAssignReply(reply(1, "00:11:22:33:44:66", 0)); // not a reply
+    owner.OnAddressAssignReply(reply(2, "00:11:22:33:44:55", 0)); // not ticked
     EXPECT_FALSE(owner.List().Find(a)->blocked);
     EXPECT_FALSE(owner.List().Find(b)->blocked);
-    owner.OnAddressAssignReply(reply(2, "00:11:22:33:44:66"));
+    owner.OnAddressAssignReply(reply(2, "00:11:22:33:44:66", 0));
     EXPECT_TRUE(owner.List().Find(b)->blocked);
     EXPECT_FALSE(owner.List().Find(c)->blocked);
+    // A refusal leaves the device usable where it is, and says why.
+    owner.OnAddressAssignReply(reply(2, "00:11:22:33:44:77", 3));
+    EXPECT_FALSE(owner.List().Find(d)->blocked);
+    EXPECT_TRUE(owner.List().Find(d)->addressButtonEnabled);
+    EXPECT_NE(owner.List().Find(d)->detailsTip.find("refused, result 3"), std::string::npos);
+    EXPECT_EQ(replies.heard, (std::vector<std::pair<DeviceKey, std::uint32_t>>{{b, 0}, {d, 3}}));
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST(DeviceList, TickingRules)
     EXPECT_EQ(list.TickedDevices(), (std::vector<DeviceKey>{c1, c2, c3}));
     list.ToggleRange(d1, c2); // the old row is no sibling: to the last sibling
     EXPECT_EQ(list.TickedDevices(), (std::vector<DeviceKey>{c1}));
-    list.ToggleTick(d1);
+    list.SetTicked(d1, true);
     EXPECT_EQ(list.TickedDevices(), (std::vector<DeviceKey>{d1, c1}));
 }
 

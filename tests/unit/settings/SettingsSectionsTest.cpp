@@ -2,7 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/StringCatalogue.h"
-#include "devices/HttpPortTable.h"
+#include "cgi/HttpPortTable.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,9 @@ TEST_F(SettingsSectionsTest, ExitWritesEverySectionInOrderWithTheLanguageLast)
     HttpPortTable ports;
     ports.Set("10.1.2.3", 8080);
     const std::string text = SettingsFileAtExit(devices, ports, Edited(), 1043).Text();
-    EXPECT_EQ(SectionNames(text), (std::vector<std::string>{"MANUAL_IP", "FW_DATA", "RS_DATA", "DT_DATA",
-                                                            "AV_DATA", "MT_DATA", "URL_DATA", "LANGUAGE"}));
+    EXPECT_EQ(SectionNames(text),
+              (std::vector<std::string>{"MANUAL_IP", "FW_DATA", "RS_DATA", "DT_DATA", "AV_DATA", "MT_DATA",
+                                        "URL_DATA", "SEARCH", "LANGUAGE"}));
     EXPECT_EQ(text.substr(0, text.find("[DT_DATA]")), "[MANUAL_IP]\r\n"
                                                       "IP_01=10.1.2.3\r\n"
                                                       "MAC_01=00:11:22:33:44:55\r\n"
@@ -79,7 +80,9 @@ TEST_F(SettingsSectionsTest, ExitWritesEverySectionInOrderWithTheLanguageLast)
                                                       "Path=/srv/firmware/\r\n"
                                                       "[RS_DATA]\r\n"
                                                       "Path=/srv/backup/cam1.ini\r\n");
-    EXPECT_TRUE(text.ends_with("Command=VIDEO_SATURATION=80\r\n[LANGUAGE]\r\nLANGUAGE=1043\r\n")) << text;
+    EXPECT_TRUE(text.ends_with("Command=VIDEO_SATURATION=80\r\n[SEARCH]\r\nQUERY_PARALLEL=8\r\n"
+                               "[LANGUAGE]\r\nLANGUAGE=1043\r\n"))
+        << text;
 }
 
 TEST_F(SettingsSectionsTest, FirstStartReadsDefaultsAndTheUsersLanguage)

@@ -1,7 +1,7 @@
 #include "tasks/ManualDeviceSection.h"
 
 #include "app/IniFile.h"
-#include "devices/HttpPortTable.h"
+#include "cgi/HttpPortTable.h"
 
 #include <gtest/gtest.h>
 
@@ -84,39 +84,52 @@ TEST(ManualDeviceSection, ReadsHandEditedFiles)
         const char* name;
         std::string lines;
         ManualDeviceTable devices;
-        int port; // of the first device
+        int port; // of the first device, as stored
+        int tcpPort;
     };
     const std::string first = "IP_01=10.0.0.1\nMAC_01=M1\n";
     const Case cases[] = {
         {"stops at a gap",
          first + "HTTP_01=81\nIP_03=10.0.0.3\nMAC_03=M3\nHTTP_03=83\n",
          {{"10.0.0.1", "M1"}},
+         81,
          81},
         {"missing port ends the list",
          first + "IP_02=10.0.0.2\nMAC_02=M2\nHTTP_01=81\n",
          {{"10.0.0.1", "M1"}},
+         81,
          81},
-        {"empty MAC ends the list", "IP_01=10.0.0.1\nMAC_01=\nHTTP_01=80\n", {}, 0},
-        {"blank address ends the list", "IP_01=   \nMAC_01=M1\nHTTP_01=80\n", {}, 0},
-        {"port without a number", first + "HTTP_01=abc\n", {{"10.0.0.1", "M1"}}, 0},
-        {"port with trailing text", first + "HTTP_01=12abc\n", {{"10.0.0.1", "M1"}}, 12},
-        {"negative port", first + "HTTP_01=-3\n", {{"10.0.0.1", "M1"}}, 0},
-        {"port beyond TCP", first + "HTTP_01=70000\n", {{"10.0.0.1", "M1"}}, 0},
-        {"highest port", first + "HTTP_01=65535\n", {{"10.0.0.1", "M1"}}, 65535},
-        {"port read from 7 characters", first + "HTTP_01=000080801\n", {{"10.0.0.1", "M1"}}, 808},
+        {"empty MAC ends the list", "IP_01=10.0.0.1\nMAC_01=\nHTTP_01=80\n", {}, 0, 0},
+        {"blank address ends the list", "IP_01=   \nMAC_01=M1\nHTTP_01=80\n", {}, 0, 0},
+        {"port without a number", first + "HTTP_01=abc\n", {{"10.0.0.1", "M1"}}, 0, 80},
+        {"port with trailing text", first + "HTTP_01=12abc\n", {{"10.0.0.1", "M1"}}, 12, 12},
+        // Outside the TCP range the low 16 bits count, as for every port the table holds.
+        {"negative port", first + "HTTP_01=-3\n", {{"10.0.0.1", "M1"}}, -3, 65533},
+        {"port beyond TCP", first + "HTTP_01=70000\n", {{"10.0.0.1", "M1"}}, 70000, 4464},
+        {"highest port", first + "HTTP_01=65535\n", {{"10.0.0.1", "M1"}}, 65535, 65535},
+        {"port read from 7 characters", first + "HTTP_01=000080801\n", {{"10.0.0.1", "M1"}}, 808, 808},
         {"long address and MAC are cut",
          "IP_01=192.168.100.200:80\nMAC_01=" + std::string(40, 'M') + "\nHTTP_01=80\n",
          {{"192.168.100.200", std::string(31, 'M')}},
+         80,
          80},
+        // A resolver reads 010 as octal 8: the device is kept as the dotted quad meant.
+        {"leading zeros", "IP_01=010.001.002.003\nMAC_01=M1\nHTTP_01=80\n", {{"10.1.2.3", "M1"}}, 80, 80},
     };
     for (const Case& c : cases) {
         ManualDeviceTable devices;
         HttpPortTable ports;
         ReadManualDevices(IniFile::Parse("[MANUAL_IP]\n" + c.lines), devices, ports);
         EXPECT_EQ(devices, c.devices) << c.name;
-        if (!c.devices.empty()) {
-            EXPECT_EQ(ports.Get(c.devices.begin()->first), c.port) << c.name;
-        }
+        if (c.devices.empty())
+            continue;
+        const std::string& address = c.devices.begin()->first;
+        EXPECT_EQ(ports.Get(address), c.port) << c.name;
+        EXPECT_EQ(ports.PortOf(address), c.tcpPort) << c.name;
+        // What was read is written back.
+        IniFile written;
+        WriteManualDevices(written, devices, ports);
+        EXPECT_EQ(written.GetInt(kManualDeviceSection, "HTTP_01", 12345), c.port) << c.name;
     }
 }
 

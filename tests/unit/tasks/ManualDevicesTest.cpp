@@ -66,15 +66,17 @@ TEST(ManualDevices, RemovalTouchesOnlyDevicesAddedByHand)
     channel[DeviceInfo::ChannelMacLabel] = "1 - MM";
     const DeviceKey channelRow = owner.MergeDeviceInfo(channel, 0);
     ASSERT_NE(channelRow, manual);
-    owner.ManualDevices()["10.9.9.9"] = "ZZ"; // remembered, not listed (its query has not answered)
+    ManualDeviceTable remembered = owner.ManualDevices();
+    remembered["10.9.9.9"] = "ZZ"; // remembered, not listed (its query has not answered)
+    owner.SetManualDevices(remembered);
     ASSERT_EQ(owner.DeviceCount(), 2);
 
     owner.RemoveManualDevices("10.0.0.1"); // found by discovery: stays
     EXPECT_TRUE(owner.List().Find(found));
     EXPECT_EQ(owner.DeviceCount(), 2);
 
-    owner.List().SetTicked(found, true);
-    owner.List().SetTicked(manual, true);
+    owner.SetTicked(found, true);
+    owner.SetTicked(manual, true);
     owner.RemoveManualDevices("0.0.0.0"); // the ticked ones that were added by hand
     EXPECT_FALSE(owner.List().Find(manual));
     EXPECT_FALSE(owner.List().Find(channelRow));

@@ -5,18 +5,19 @@
 
 namespace quillon {
 
-// One flag per ticked device of an address change, by its index in ticked order: set by
-// the rediscovery watcher when the device's MAC was seen again, read by that device's
-// follow-up thread. Made per task and sized to it, so any number of devices is counted and
-// a flag never carries over from an earlier change.
-class FoundFlags
+// One flag per ticked device of an address change, by its index in ticked order: whether the
+// rediscovery watcher saw the device's MAC again, or whether the device refused the change.
+// Set on one thread and read by that device's follow-up thread. Made per task and sized to
+// it, so any number of devices is counted and a flag never carries over from an earlier change.
+class DeviceFlags
 {
 public:
-    explicit FoundFlags(std::size_t count) : m_flags(count) {}
+    explicit DeviceFlags(std::size_t count) : m_flags(count) {}
 
     std::size_t Size() const { return m_flags.size(); }
     void Set(std::size_t index) { m_flags.at(index).store(true); }
     bool IsSet(std::size_t index) const { return m_flags.at(index).load(); }
+    const std::atomic<bool>& At(std::size_t index) const { return m_flags.at(index); }
     std::size_t CountSet() const
     {
         std::size_t count = 0;
@@ -24,7 +25,6 @@ public:
             count += flag.load();
         return count;
     }
-    bool AllSet() const { return CountSet() == m_flags.size(); }
 
 private:
     std::vector<std::atomic<bool>> m_flags;

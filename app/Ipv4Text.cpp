@@ -1,4 +1,4 @@
-#include "address/Ipv4Text.h"
+#include "app/Ipv4Text.h"
 
 #include <arpa/inet.h>
 
@@ -39,6 +39,14 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text)
     if (!text.empty())
         return std::nullopt;
     return address;
+}
+
+std::optional<std::string> CanonicalAddress(std::string_view text)
+{
+    const std::optional<std::uint32_t> address = ParseAddress(text);
+    if (!address)
+        return std::nullopt;
+    return FormatAddress(*address);
 }
 
 std::uint32_t CellAddress(const std::string& text)

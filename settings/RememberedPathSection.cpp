@@ -1,7 +1,7 @@
-#include "firmware/RememberedPathSection.h"
+#include "settings/RememberedPathSection.h"
 
+#include "app/FieldText.h"
 #include "app/IniFile.h"
-#include "settings/FieldText.h"
 
 namespace quillon {
 

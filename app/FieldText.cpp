@@ -1,4 +1,4 @@
-#include "settings/FieldText.h"
+#include "app/FieldText.h"
 
 #include "app/DeviceText.h"
 

@@ -1,4 +1,4 @@
-#include "devices/HttpPortTable.h"
+#include "cgi/HttpPortTable.h"
 
 namespace quillon {
 

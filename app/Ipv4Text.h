@@ -15,6 +15,10 @@ std::string FormatAddress(std::uint32_t address);
 // user types (the address fields, the command line).
 std::optional<std::uint32_t> ParseAddress(std::string_view text);
 
+// The dotted quad a user meant by a text ParseAddress takes, each part read as decimal:
+// "010.1.2.3" is 10.1.2.3 (a resolver would read 010 as octal 8 and contact another host).
+std::optional<std::string> CanonicalAddress(std::string_view text);
+
 // A list cell's text read the way inet_addr reads it; 0xFFFFFFFF when it is no address.
 std::uint32_t CellAddress(const std::string& text);
 

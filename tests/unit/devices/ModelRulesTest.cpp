@@ -1,4 +1,4 @@
-#include "cgi/ModelRules.h"
+#include "devices/ModelRules.h"
 
 #include <gtest/gtest.h>
 

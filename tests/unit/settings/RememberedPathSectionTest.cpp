@@ -1,4 +1,4 @@
-#include "firmware/RememberedPathSection.h"
+#include "settings/RememberedPathSection.h"
 
 #include "app/IniFile.h"
 

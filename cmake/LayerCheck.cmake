@@ -1,0 +1,52 @@
+# Fails the build when a folder includes a folder above it, or a sibling at its own level.
+# The layers, lowest first: app, devices, cgi, tasks, then address, settings and firmware side
+# by side, then controls, then cli and the user interface (every */gui folder counts as one).
+#   cmake -DROOT=<source tree> -P LayerCheck.cmake
+set(layer_app 0)
+set(layer_devices 1)
+set(layer_cgi 2)
+set(layer_tasks 3)
+set(layer_address 4)
+set(layer_settings 4)
+set(layer_firmware 4)
+set(layer_controls 5)
+set(layer_cli 6)
+set(layer_gui 6)
+set(folders app devices cgi tasks address settings firmware controls cli)
+
+# The folder a path belongs to for layering: "gui" for anything under a gui/ folder.
+function(layer_folder path out)
+  if(path MATCHES "(^|/)gui/")
+    set(${out} gui PARENT_SCOPE)
+  else()
+    string(REGEX MATCH "^[^/]+" first "${path}")
+    set(${out} ${first} PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(globs "")
+foreach(folder IN LISTS folders)
+  list(APPEND globs ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+endforeach()
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${globs})
+
+set(offenders "")
+foreach(source IN LISTS sources)
+  layer_folder(${source} from)
+  file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" target "${line}")
+    layer_folder(${target} to)
+    if(NOT DEFINED layer_${to} OR to STREQUAL from)
+      continue()
+    endif()
+    if(NOT layer_${to} LESS layer_${from})
+      list(APPEND offenders "${source} includes ${target} (${to} is not below ${from})")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " text)
+  message(FATAL_ERROR "Includes against the layers (app, devices, cgi, tasks, then address, "
+                      "settings, firmware, then cli and gui):\n  ${text}")
+endif()
