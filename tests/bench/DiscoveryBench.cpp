@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     const int listed = rig.owner.DeviceCount();
     const double lastMs = std::chrono::duration<double, std::milli>(lastRow - request).count();
     const int sent = AnswersSent(lab.FleetLog());
-    std::printf("devices %d, answers sent %d, rows listed %d, lost %d, last row %.1f ms after the request\n",
+    std::printf("devices %d, answers sent %d, rows listed %d, lost %d, last row %.1f ms after the request "
+                "(target for 2000 answers: 0 lost, 200 ms or less)\n",
                 count, sent, listed, sent - listed, listed ? lastMs : -1.0);
     return listed == count ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 // Devices asked over HTTP in a lab: an Advanced Search of many simulated cameras that each
 // take a few milliseconds per answer, and HttpGet from many threads against one device.
-//   http_bench [DEVICES] [THREADS]   (root; default 200 devices, 64 threads)
+//   http_bench [DEVICES] [THREADS] [AT_A_TIME]
+//   (root; default 200 devices, 64 threads, the default QUERY_PARALLEL)
 #include "support/CameraFleet.h"
 #include "support/Lab.h"
 #include "support/SearchRig.h"
 
 #include "cgi/HttpGet.h"
+#include "tasks/SearchSection.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +31,7 @@ int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
     const int threads = argc > 2 ? std::atoi(argv[2]) : 64;
+    const int parallel = argc > 3 ? std::atoi(argv[3]) : kDefaultQueryParallel;
     if (!testing::RunningAsRoot()) {
         std::fprintf(stderr, "http_bench: run as root (it builds a private network lab)\n");
         return 2;
@@ -43,7 +46,7 @@ int main(int argc, char** argv)
     int completed = 0;
     double searchSeconds = 0;
     {
-        testing::SearchRig rig(lab.Folder());
+        testing::SearchRig rig(lab.Folder(), parallel);
         const SteadyClock::time_point start = SteadyClock::now();
         rig.search.StartSearch(true, lab.AdapterAddress());
         rig.ServeUntil([&] { return rig.owner.DeviceCount() == count && !rig.finder.Busy(); },
@@ -52,9 +55,9 @@ int main(int argc, char** argv)
         for (const auto& [key, record] : rig.owner.List().Rows())
             completed += record.statusId == 0 && record.cells.size() > 2 && !record.cells[2].empty();
     }
-    std::printf("advanced search: %d devices, %d rows completed with their camera names, last after %.2f s "
-                "(%.1f ms per device)\n",
-                count, completed, searchSeconds, searchSeconds * 1000 / count);
+    std::printf("advanced search: %d devices, %d at a time, %d rows completed with their camera names, last "
+                "after %.2f s (%.1f ms per device; target for 200 devices 8 at a time: 2 s or less)\n",
+                count, parallel, completed, searchSeconds, searchSeconds * 1000 / count);
 
     HttpPortTable ports;
     UserCredentials credentials;

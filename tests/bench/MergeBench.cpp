@@ -1,5 +1,5 @@
-// The cost of merging one report into a list that already holds N rows. Every merge of a
-// new device re-sorts the whole list, so the cost grows with the list.
+// The cost of merging one report into a list that already holds N rows: a new device is
+// placed by binary search on the serial number, a known one only has its cells updated.
 #include "devices/DeviceListOwner.h"
 
 #include <chrono>
@@ -42,7 +42,8 @@ int main()
     DeviceListOwner owner;
     owner.BeginSearch(false);
     int rows = 0;
-    std::printf("rows  new device (us/merge)  known device (us/merge)\n");
+    std::printf(
+        "rows  new device (us/merge)  known device (us/merge)   target at 5000 rows: 20 us or less\n");
     for (const int size : {1000, 5000}) {
         if (size - kSample > rows)
             MicrosecondsPerMerge(owner, rows, size - kSample - rows);
