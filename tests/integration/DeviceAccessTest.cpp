@@ -260,7 +260,12 @@ TEST_F(DeviceAccessInLab, DevicesAddedByHandAreRememberedAndQueriedAtEverySearch
     EXPECT_EQ(settings.Find("MANUAL_IP", "MAC_01"), "00:1A:2B:00:02:05");
     EXPECT_EQ(settings.Find("MANUAL_IP", "HTTP_01"), "8080");
 
-    RunCli(*lab, cli, {"add", "10.20.0.9", "8081"}, 0);
+    // Leading zeros: each part is decimal (a resolver would read 010 as 8 and ask another host),
+    // and the device is kept under its plain dotted quad.
+    json zeros = RunCli(*lab, cli, {"add", "010.020.000.009", "8081"}, 0);
+    ASSERT_TRUE(RowOf(zeros, "10.20.0.9"));
+    EXPECT_EQ((*RowOf(zeros, "10.20.0.9"))["status"], "Success");
+    EXPECT_EQ(IniFile::Load(lab->SettingsFile()).Find("MANUAL_IP", "IP_02"), "10.20.0.9");
     // A device that does not answer is shown as failed and not remembered.
     json failed = RunCli(*lab, cli, {"add", "10.20.0.77", "80"}, 1);
     ASSERT_TRUE(RowOf(failed, "10.20.0.77"));

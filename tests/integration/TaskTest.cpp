@@ -42,13 +42,14 @@ constexpr int Compressed(int seconds)
 class TasksInLab : public ::testing::Test
 {
 protected:
-    void StartLab(const json& devices)
+    // verbose: devsim logs every request and assignment it takes.
+    void StartLab(const json& devices, bool verbose = false)
     {
         if (!testing::RunningAsRoot())
             GTEST_SKIP() << "the lab needs root to create network namespaces";
         SetLanguage(kLanguageEnglish);
         lab = std::make_unique<Lab>();
-        lab->StartFleet({{"devices", devices}});
+        lab->StartFleet({{"devices", devices}}, verbose);
         lab->EnterHost();
         rig = std::make_unique<SearchRig>(lab->Folder());
         statusLines = std::make_unique<testing::ListObserver>(
@@ -271,6 +272,67 @@ TEST_F(TasksInLab, CommandLineTasksCheckTheirInputAndReportEveryDevice)
         EXPECT_EQ(row["ticked"], row["address"] == "192.168.0.33");
         if (row["ticked"].get<bool>()) {
             EXPECT_EQ(row["status_id"], TaskStatus::ResetFailed);
+        }
+    }
+}
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST_F(TasksInLab, CommandLineAddressChangeHearsEveryReply)
+{
+    StartLab(json::array({
+                 Camera("192.168.0.61", "00:1A:2B:00:06:01", "MOVES", {{"assign_delay_ms", 200}}),
+                 Camera("192.168.0.63", "00:1A:2B:00:06:03", "REFUSES", {{"password", "other"}}),
+             }),
+             true);
+    lab->LeaveHost();
+    const std::string cli = lab->InstallCli();
+    const std::vector<std::string> change = {
+        cli,      "set-address", "--static", "192.168.0.150", "--select", "192.168.0.61,192.168.0.63",
+        "--wait", "1",           "--format", "json"};
+
+    // A dry run prints the plan and sends nothing.
+    std::vector<std::string> dryRun = change;
+    dryRun.push_back("--dry-run");
+    const testing::CommandResult plan = lab->RunInHost(dryRun);
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    const json planned = json::parse(plan.out);
+    EXPECT_EQ(planned["sent"], false);
+    ASSERT_EQ(planned["devices"].size(), 2u);
+    EXPECT_EQ(planned["devices"][0]["new_address"], "192.168.0.150");
+    EXPECT_EQ(planned["devices"][1]["new_address"], "192.168.0.151");
+    EXPECT_EQ(lab->FleetLog().find("address assignment"), std::string::npos) << lab->FleetLog();
+
+    // The real change: the replies reach the tool while its task runs. The refusal ends that
+    // device's follow-up at once, long before the other one is polled at its new address.
+    const testing::CommandResult result = lab->RunInHost(change);
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string& lines = result.err;
+    const std::size_t accepted = lines.find("192.168.0.61: the device accepted the new address");
+    const std::size_t refused = lines.find("192.168.0.63: the device refused the new address (result ");
+    const std::size_t refusedFailed = lines.find("192.168.0.63: " + LoadUiString(TaskStatus::AddressFailed));
+    const std::size_t moved = lines.find("192.168.0.61: " + LoadUiString(TaskStatus::AddressSuccess));
+    EXPECT_NE(accepted, std::string::npos) << lines;
+    EXPECT_NE(refused, std::string::npos) << lines;
+    EXPECT_NE(moved, std::string::npos) << lines;
+    EXPECT_LT(refused, refusedFailed) << lines;
+    EXPECT_LT(refusedFailed, moved) << lines;
+
+    EXPECT_NE(lab->FleetLog().find("address assignment"), std::string::npos);
+
+    const json list = json::parse(result.out);
+    for (const json& row : list["devices"]) {
+        if (row["address"] == "192.168.0.61") {
+            EXPECT_TRUE(row["blocked"].get<bool>()); // accepted: the row no longer says where it is
+            EXPECT_EQ(row["status_id"], TaskStatus::AddressSuccess);
+        } else if (row["address"] == "192.168.0.63") {
+            EXPECT_FALSE(row["blocked"].get<bool>()); // refused: still there, still usable
+            EXPECT_EQ(row["status_id"], TaskStatus::AddressFailed);
+            EXPECT_NE(row["details"].get<std::string>().find("refused, result "), std::string::npos) << row;
         }
     }
 }

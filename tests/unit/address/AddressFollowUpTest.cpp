@@ -228,6 +228,43 @@ TEST(AddressFollowUpStatic, SuccessAtTheFirstAnswerAndFailureAfterSixtyPolls)
     }
 }
 
+TEST(AddressFollowUpRefusal, ARefusalEndsTheDevicesWaitAtOnceWithFailure)
+{
+    struct Case
+    {
+        bool dynamic;
+        long refusedAtSeconds; // virtual time; 0: before the worker starts
+    };
+    for (const Case c : {Case{false, 0}, Case{false, 12}, Case{false, 47}, Case{true, 0}, Case{true, 100}}) {
+        SCOPED_TRACE(std::to_string(c.dynamic) + " at " + std::to_string(c.refusedAtSeconds));
+        FollowUpRig rig;
+        PollServer server(1000); // never answers: only the refusal can end the wait early
+        rig.ports.Set("127.0.0.1", server.Port());
+        const DeviceKey key = rig.AddDevice("00:1A:2B:00:00:01");
+        Participants threads(2);
+        VirtualClock clock([&] { return threads.Running(); });
+        rig.Follow([&] { return Seconds(clock); });
+        FollowUpFlags flags(1);
+        if (c.refusedAtSeconds == 0)
+            flags.refused.Set(0);
+        threads.Run([&] {
+            if (c.refusedAtSeconds > 0 && clock.Wait(std::chrono::seconds(c.refusedAtSeconds)))
+                flags.refused.Set(0); // as the reply handling does on the user-interface thread
+        });
+        threads.Run([&] {
+            AddressFollowUpWorker({key, "00:1A:2B:00:00:01", "127.0.0.1", c.dynamic, 0}, rig.access, flags,
+                                  rig.status, clock);
+        });
+        ASSERT_TRUE(rig.ServeUntil([&] { return threads.Running() == 0; }));
+        ASSERT_EQ(rig.reports[key].size(), 2u);
+        EXPECT_EQ(rig.reports[key][0].status, kWaiting);
+        EXPECT_EQ(rig.reports[key][1].status, kFailure);
+        // Within a second of the refusal, not after the device's full wait.
+        EXPECT_GE(rig.reports[key][1].atSeconds, c.refusedAtSeconds);
+        EXPECT_LE(rig.reports[key][1].atSeconds, c.refusedAtSeconds + 1);
+    }
+}
+
 TEST(AddressFollowUpDynamic, AFoundDeviceIsReportedAtItsFirstCheckAfterNinetySecondsNotBefore)
 {
     FollowUpRig rig;
