@@ -5,7 +5,6 @@
 #include "app/StringCatalogue.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace quillon {
 namespace {
@@ -279,25 +278,27 @@ std::size_t DeviceList::RepositionTarget(DeviceKey key, int cellIndex) const
         return 0;
     const std::vector<DeviceKey>& group = ChildrenOf(record->parent);
     const std::size_t at = static_cast<std::size_t>(PositionOf(key));
-    // The siblings without the row are in order; a stable sort keeps the rows before it that
-    // are not greater, and the rows after it that are not less, on their sides.
-    std::vector<std::size_t> others(group.size() - 1);
-    std::iota(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(at), std::size_t{0});
-    std::iota(others.begin() + static_cast<std::ptrdiff_t>(at), others.end(), at + 1);
-    const auto compareWith = [&](std::size_t other) {
-        return CompareRows(*record, *Find(group[other]), cellIndex);
+    // Compared with the i-th of the siblings without the row, which are in order. A stable
+    // sort keeps the rows before it that are not greater, and the rows after it that are not
+    // less, on their sides.
+    const auto compareWith = [&](std::size_t i) {
+        return CompareRows(*record, *Find(group[i < at ? i : i + 1]), cellIndex);
     };
-    if (at > 0 && compareWith(others[at - 1]) < 0) {
-        const auto first =
-            std::upper_bound(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(at), 0,
-                             [&](int, std::size_t other) { return compareWith(other) < 0; });
-        return static_cast<std::size_t>(first - others.begin());
-    }
-    if (at < others.size() && compareWith(others[at]) > 0) {
-        const auto first = std::lower_bound(others.begin() + static_cast<std::ptrdiff_t>(at), others.end(), 0,
-                                            [&](std::size_t other, int) { return compareWith(other) > 0; });
-        return static_cast<std::size_t>(first - others.begin());
-    }
+    // The first index in [low, high) from which `past` holds on.
+    const auto firstWhere = [](std::size_t low, std::size_t high, const auto& past) {
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (past(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    if (at > 0 && compareWith(at - 1) < 0)
+        return firstWhere(0, at, [&](std::size_t i) { return compareWith(i) < 0; });
+    if (at + 1 < group.size() && compareWith(at) > 0)
+        return firstWhere(at, group.size() - 1, [&](std::size_t i) { return compareWith(i) <= 0; });
     return at;
 }
 
