@@ -185,7 +185,12 @@ TEST_F(AddressChangeApply, EveryRefusalSendsNothingAndMarksNothing)
 
 TEST(AddressChangeFollowUp, APlanWhoseListsDifferStartsNothing)
 {
-    AddressFollowUpPlan plan{{1, 2}, {"A", "B"}, {"192.168.0.100"}, true, "192.168.0.1"};
+    AddressFollowUpPlan plan;
+    plan.keys = {1, 2};
+    plan.macs = {"A", "B"};
+    plan.newAddresses = {"192.168.0.100"}; // one short
+    plan.dynamic = true;
+    plan.adapterAddress = "192.168.0.1";
     WorkerThreads task;
     WorkerThreads watchers;
     HttpPortTable ports;

@@ -522,11 +522,12 @@ TEST(AddressChangeFollowUp, StartFollowUpRunsTheWorkersInTheTaskAndTheWatcherBes
         EXPECT_EQ(adapter, "192.168.0.1");
         rig.ui.Send([&] { rig.owner.OnDeviceInfo(info, 0); });
     };
-    const AddressFollowUpPlan plan{{a, b},
-                                   {"00:1A:2B:00:00:01", "00:1A:2B:00:00:02"},
-                                   {"192.168.0.100", "192.168.0.102"},
-                                   true,
-                                   "192.168.0.1"};
+    AddressFollowUpPlan plan;
+    plan.keys = {a, b};
+    plan.macs = {"00:1A:2B:00:00:01", "00:1A:2B:00:00:02"};
+    plan.newAddresses = {"192.168.0.100", "192.168.0.102"};
+    plan.dynamic = true;
+    plan.adapterAddress = "192.168.0.1";
     AddressChange::StartFollowUp(plan, task, watchers, {rig.access, rig.status, clock, discover});
     started = true;
     ASSERT_TRUE(rig.ServeUntil([&] { return task.AllEnded(); }));

@@ -76,19 +76,19 @@ public:
             }
             const RowView now = ViewOf(List(), key);
             const std::uint32_t told = m_changed[key];
-            for (int cell = 0; cell < 9; ++cell) {
-                if (now.cells[cell] != before->second.cells[cell])
-                    EXPECT_TRUE(told & RowPart::Cell(cell)) << "row " << key << " cell " << cell;
-            }
-            if (now.ticked != before->second.ticked)
-                EXPECT_TRUE(told & RowPart::Tick) << "row " << key;
-            if (now.blocked != before->second.blocked || now.detailsButton != before->second.detailsButton ||
-                now.addressButton != before->second.addressButton)
-                EXPECT_TRUE(told & RowPart::Blocked) << "row " << key;
-            if (now.checkBox != before->second.checkBox || now.details != before->second.details)
-                EXPECT_TRUE(told & RowPart::Controls) << "row " << key;
-            if (!(now.colour == before->second.colour))
-                EXPECT_TRUE(told & RowPart::Cell(List().StatusCellIndex())) << "row " << key;
+            const RowView& was = before->second;
+            // A part that changed must have been told: the bits of the parts that changed.
+            std::uint32_t changed = 0;
+            for (int cell = 0; cell < 9; ++cell)
+                changed |= now.cells[cell] != was.cells[cell] ? RowPart::Cell(cell) : 0;
+            changed |= now.ticked != was.ticked ? RowPart::Tick : 0;
+            changed |= now.blocked != was.blocked || now.detailsButton != was.detailsButton ||
+                               now.addressButton != was.addressButton
+                           ? RowPart::Blocked
+                           : 0;
+            changed |= now.checkBox != was.checkBox || now.details != was.details ? RowPart::Controls : 0;
+            changed |= !(now.colour == was.colour) ? RowPart::Cell(List().StatusCellIndex()) : 0;
+            EXPECT_EQ(changed & ~told, 0u) << "row " << key << " changed unannounced";
         }
     }
 
@@ -343,8 +343,9 @@ void MergeAndCompareOrder(DeviceListOwner& owner, const DeviceInfo& info, std::u
         EXPECT_EQ(list.ChildrenOf(parent), group) << "group of " << parent;
     }
     for (const auto& [key, record] : list.Rows()) {
-        if (!before.count(key))
+        if (!before.count(key)) {
             EXPECT_EQ(record.children.size(), 0u) << "a new row came with children";
+        }
     }
 }
 
