@@ -1,0 +1,21 @@
+#pragma once
+// The one place where the core's UTF-8 texts become Qt's and back.
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+inline QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::string ToUtf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace quillon
