@@ -104,11 +104,9 @@ void AddressChange::StartFollowUp(const AddressFollowUpPlan& plan, WorkerThreads
     if (plan.macs.size() != count || plan.newAddresses.size() != count)
         throw std::invalid_argument("address follow-up: the key, MAC and address lists differ in length");
 
-    // A plan made by hand (tests) may come without flags; nothing marks refusals in them then.
-    const std::shared_ptr<FollowUpFlags> flags =
-        plan.flags ? plan.flags : std::make_shared<FollowUpFlags>(count);
-    if (flags->found.Size() != count)
-        throw std::invalid_argument("address follow-up: the flags do not fit the plan");
+    const std::shared_ptr<FollowUpFlags> flags = plan.flags;
+    if (!flags || flags->found.Size() != count)
+        throw std::invalid_argument("address follow-up: the plan has no flags for its devices");
     if (plan.dynamic) {
         UiThread& ui = context.status.Ui();
         DeviceListOwner& owner = context.status.Owner();

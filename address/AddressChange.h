@@ -95,7 +95,7 @@ public:
     // Starts one follow-up thread per device into `task` and, with DHCP, the watcher into
     // `watchers`, telling a watcher of an earlier change that still runs to stop (the two
     // would clear each other's found list). Throws std::invalid_argument, starting nothing,
-    // when the plan's lists differ in length.
+    // when the plan's lists differ in length or it has no flags for them.
     static void StartFollowUp(const AddressFollowUpPlan& plan, WorkerThreads& task, WorkerThreads& watchers,
                               const FollowUpContext& context);
     AddressChange(const AddressChange&) = delete;

@@ -70,12 +70,17 @@ int DeviceList::StatusCellIndex() const
 std::optional<std::string> DeviceList::CellText(DeviceKey key, int cellIndex) const
 {
     const DeviceRecord* record = Find(key);
-    const std::string* text = record ? StoredCell(*record, cellIndex) : nullptr;
-    if (!text)
+    return record ? ShownText(*record, cellIndex) : std::nullopt;
+}
+
+std::optional<std::string> DeviceList::ShownText(const DeviceRecord& record, int cellIndex) const
+{
+    const std::string* stored = StoredCell(record, cellIndex);
+    if (!stored)
         return std::nullopt;
-    if (cellIndex == StatusCellIndex() && record->statusId != 0)
-        return LoadUiString(record->statusId);
-    return *text;
+    if (cellIndex == StatusCellIndex() && record.statusId != 0)
+        return LoadUiString(record.statusId);
+    return *stored;
 }
 
 std::optional<std::string> DeviceList::GetCellText(DeviceKey key, int columnId) const
@@ -177,47 +182,46 @@ std::vector<DeviceKey> DeviceList::ToggleRange(DeviceKey previous, DeviceKey cur
 
 int DeviceList::CompareRows(const DeviceRecord& a, const DeviceRecord& b, int cellIndex) const
 {
-    if (cellIndex == StatusCellIndex() && cellIndex >= 0) {
+    if (cellIndex >= 0 && cellIndex == StatusCellIndex()) {
         // The status reads in the current language, as it is shown.
-        const auto shown = [&](const DeviceRecord& record) -> std::optional<std::string> {
-            const std::string* stored = StoredCell(record, cellIndex);
-            if (!stored)
-                return std::nullopt;
-            return record.statusId ? LoadUiString(record.statusId) : *stored;
-        };
-        const std::optional<std::string> x = shown(a), y = shown(b);
+        const std::optional<std::string> x = ShownText(a, cellIndex), y = ShownText(b, cellIndex);
         return CompareSortTexts(x ? &*x : nullptr, y ? &*y : nullptr, false);
     }
     return CompareSortTexts(StoredCell(a, cellIndex), StoredCell(b, cellIndex), cellIndex == 0);
 }
 
-bool DeviceList::SortRows(int cellIndex, bool ascending, std::optional<int> tieBreakCell)
+DeviceList::SortPlan DeviceList::PlanSort(int cellIndex, bool ascending,
+                                          std::optional<int> tieBreakCell) const
 {
-    m_sortColumn = cellIndex;
-    bool moved = false;
-    const auto sort = [&](std::vector<DeviceKey>& group) {
-        if (auto order = SortedGroup(group, cellIndex, ascending, tieBreakCell)) {
-            group = std::move(*order);
-            moved = true;
-        }
+    SortPlan plan;
+    const auto planGroup = [&](DeviceKey parent, const std::vector<DeviceKey>& group) {
+        if (auto order = SortedGroup(group, cellIndex, ascending, tieBreakCell))
+            plan.emplace_back(parent, std::move(*order));
     };
-    sort(m_topLevel);
-    for (auto& [key, record] : m_rows) {
+    planGroup(0, m_topLevel);
+    for (const auto& [key, record] : m_rows) {
         if (record.children.size() > 1)
-            sort(record.children);
+            planGroup(key, record.children);
     }
-    return moved;
+    return plan;
 }
 
-bool DeviceList::InOrder(int cellIndex, bool ascending, std::optional<int> tieBreakCell) const
+void DeviceList::ApplySort(const SortPlan& plan, int cellIndex)
 {
-    if (SortedGroup(m_topLevel, cellIndex, ascending, tieBreakCell))
-        return false;
-    for (const auto& [key, record] : m_rows) {
-        if (record.children.size() > 1 && SortedGroup(record.children, cellIndex, ascending, tieBreakCell))
-            return false;
+    m_sortColumn = cellIndex;
+    for (const auto& [parent, order] : plan) {
+        if (DeviceRecord* record = parent ? Find(parent) : nullptr)
+            record->children = order;
+        else if (parent == 0)
+            m_topLevel = order;
     }
-    return true;
+}
+
+bool DeviceList::SortRows(int cellIndex, bool ascending, std::optional<int> tieBreakCell)
+{
+    const SortPlan plan = PlanSort(cellIndex, ascending, tieBreakCell);
+    ApplySort(plan, cellIndex);
+    return !plan.empty();
 }
 
 std::optional<std::vector<DeviceKey>> DeviceList::SortedGroup(const std::vector<DeviceKey>& group,
@@ -231,18 +235,13 @@ std::optional<std::vector<DeviceKey>> DeviceList::SortedGroup(const std::vector<
         std::optional<std::string> text;
         std::optional<std::string> tieBreak;
     };
-    const auto valueOf = [&](DeviceKey key, int index) -> std::optional<std::string> {
-        const DeviceRecord& record = *Find(key);
-        const std::string* stored = StoredCell(record, index);
-        if (!stored)
-            return std::nullopt;
-        return index == StatusCellIndex() && record.statusId ? LoadUiString(record.statusId) : *stored;
-    };
     std::vector<Entry> entries;
     entries.reserve(group.size());
-    for (const DeviceKey key : group)
-        entries.push_back(
-            {key, valueOf(key, cellIndex), tieBreakCell ? valueOf(key, *tieBreakCell) : std::nullopt});
+    for (const DeviceKey key : group) {
+        const DeviceRecord& record = *Find(key);
+        entries.push_back({key, ShownText(record, cellIndex),
+                           tieBreakCell ? ShownText(record, *tieBreakCell) : std::nullopt});
+    }
     const auto compare = [](const std::optional<std::string>& a, const std::optional<std::string>& b,
                             int index) {
         return CompareSortTexts(a ? &*a : nullptr, b ? &*b : nullptr, index == 0);

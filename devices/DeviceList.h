@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -45,12 +46,17 @@ public:
     // between them among current's siblings, in display order.
     std::vector<DeviceKey> ToggleRange(DeviceKey previous, DeviceKey current);
 
+    // A sort worked out but not yet done: the new order of each group that changes (0: the
+    // top level), so the list's viewers can be told before the rows move.
+    using SortPlan = std::vector<std::pair<DeviceKey, std::vector<DeviceKey>>>;
     // Sorts the top-level rows, then the channel rows of every row, each group on its own,
     // keeping equal rows in their order; rows equal in cellIndex are ordered by
-    // tieBreakCell first when one is given (ascending). True when any row moved.
+    // tieBreakCell first when one is given (ascending). Empty when no row would move.
+    SortPlan PlanSort(int cellIndex, bool ascending, std::optional<int> tieBreakCell = std::nullopt) const;
+    // Puts the plan's orders in place and remembers cellIndex as the sort column.
+    void ApplySort(const SortPlan& plan, int cellIndex);
+    // PlanSort and ApplySort at once; true when any row moved.
     bool SortRows(int cellIndex, bool ascending, std::optional<int> tieBreakCell = std::nullopt);
-    // True when SortRows would move no row.
-    bool InOrder(int cellIndex, bool ascending, std::optional<int> tieBreakCell = std::nullopt) const;
     int SortColumn() const { return m_sortColumn; }
     // < 0, 0, > 0: how two rows compare by a cell in an ascending sort.
     int CompareRows(const DeviceRecord& a, const DeviceRecord& b, int cellIndex) const;
@@ -85,6 +91,8 @@ public:
 
 private:
     std::vector<DeviceKey>& SiblingsOf(DeviceKey key);
+    // The text a cell shows (the Status cell: its status id's text); none when it is missing.
+    std::optional<std::string> ShownText(const DeviceRecord& record, int cellIndex) const;
     // The group's new order, or none when it is in order already.
     std::optional<std::vector<DeviceKey>> SortedGroup(const std::vector<DeviceKey>& group, int cellIndex,
                                                       bool ascending, std::optional<int> tieBreakCell) const;

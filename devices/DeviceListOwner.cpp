@@ -60,8 +60,6 @@ std::optional<std::string> OrderValue(const DeviceRecord& record)
 
 } // namespace
 
-DeviceListOwner::DeviceListOwner() = default;
-
 DeviceListSubscription DeviceListOwner::Subscribe(DeviceListObserver& observer)
 {
     m_observers->observers.push_back(&observer);
@@ -183,15 +181,8 @@ DeviceKey DeviceListOwner::PlaceRows(const DeviceInfo& info)
 
 DeviceKey DeviceListOwner::AddDeviceRow(const DeviceInfo& info, bool inOrder)
 {
-    const bool advanced = AdvancedSearch();
-    DeviceRecord record;
-    record.hasDetails = advanced && ChannelCount(info[DeviceInfo::Firmware]) == 0;
-    record.isDevice = true;
-    record.cells = {info[DeviceInfo::Address]};
-    ApplyReportCells(record, info, advanced);
-    const std::size_t position =
-        inOrder ? m_list.SortedPosition(0, record, kOrderCell) : m_list.TopLevelRows().size();
-    const DeviceKey key = InsertRow(std::move(record), 0, position);
+    const bool hasDetails = AdvancedSearch() && ChannelCount(info[DeviceInfo::Firmware]) == 0;
+    const DeviceKey key = AddReportRow(0, info, info[DeviceInfo::Address], hasDetails, inOrder);
     m_addressIndex.emplace(info[DeviceInfo::Address], AddressEntry{info[DeviceInfo::Mac], key});
     ChangeDeviceCount(m_deviceCount + 1);
     m_observers->Notify([&](DeviceListObserver& o) { o.DeviceRowAdded(info); });
@@ -200,22 +191,25 @@ DeviceKey DeviceListOwner::AddDeviceRow(const DeviceInfo& info, bool inOrder)
 
 DeviceKey DeviceListOwner::AddChannelRow(DeviceKey parent, const DeviceInfo& info, bool inOrder)
 {
-    const bool advanced = AdvancedSearch();
-    DeviceRecord record;
-    record.hasDetails = advanced;
-    record.isDevice = false;
-    record.cells = {info[DeviceInfo::ChannelLabel]};
-    ApplyReportCells(record, info, advanced);
-    const std::size_t position =
-        inOrder ? m_list.SortedPosition(parent, record, kOrderCell) : m_list.ChildrenOf(parent).size();
-    const DeviceKey key = InsertRow(std::move(record), parent, position);
+    const DeviceKey key =
+        AddReportRow(parent, info, info[DeviceInfo::ChannelLabel], AdvancedSearch(), inOrder);
     m_addressIndex.emplace(info[DeviceInfo::ChannelLabel],
                            AddressEntry{info[DeviceInfo::ChannelMacLabel], key});
     return key;
 }
 
-DeviceKey DeviceListOwner::InsertRow(DeviceRecord record, DeviceKey parent, std::size_t position)
+DeviceKey DeviceListOwner::AddReportRow(DeviceKey parent, const DeviceInfo& info, const std::string& label,
+                                        bool hasDetails, bool inOrder)
 {
+    DeviceRecord record;
+    record.hasDetails = hasDetails;
+    record.isDevice = parent == 0;
+    record.cells = {label};
+    ApplyReportCells(record, info, AdvancedSearch());
+    // In the merge order a new row goes after every row that is not greater; else it comes
+    // last, and the merge's whole sort places it.
+    const std::size_t position =
+        inOrder ? m_list.SortedPosition(parent, record, kOrderCell) : m_list.ChildrenOf(parent).size();
     const int at = static_cast<int>(std::min(position, m_list.ChildrenOf(parent).size()));
     m_observers->Notify([&](DeviceListObserver& o) { o.RowsAboutToBeInserted(parent, at, at); });
     const DeviceKey key = m_list.AddRow(std::move(record), parent, static_cast<std::size_t>(at));
@@ -254,15 +248,17 @@ void DeviceListOwner::Reposition(DeviceKey key)
     m_observers->Notify([&](DeviceListObserver& o) { o.RowsMoved(parent, from, from, destination); });
 }
 
-void DeviceListOwner::SortWithEvents(int cellIndex, bool ascending, std::optional<int> tieBreakCell)
+bool DeviceListOwner::SortWithEvents(int cellIndex, bool ascending, std::optional<int> tieBreakCell)
 {
-    if (m_list.InOrder(cellIndex, ascending, tieBreakCell)) {
-        m_list.SortRows(cellIndex, ascending, tieBreakCell); // only remembers the sort column
-        return;
+    const DeviceList::SortPlan plan = m_list.PlanSort(cellIndex, ascending, tieBreakCell);
+    if (plan.empty()) {
+        m_list.ApplySort(plan, cellIndex); // only remembers the sort column
+        return false;
     }
     m_observers->Notify([](DeviceListObserver& o) { o.LayoutAboutToBeChanged(); });
-    m_list.SortRows(cellIndex, ascending, tieBreakCell);
+    m_list.ApplySort(plan, cellIndex);
     m_observers->Notify([](DeviceListObserver& o) { o.LayoutChanged(); });
+    return true;
 }
 
 void DeviceListOwner::SetStatus(DeviceKey key, int statusId)
@@ -326,10 +322,9 @@ void DeviceListOwner::TickAll(bool ticked)
 
 void DeviceListOwner::SortRows(int cellIndex, bool ascending)
 {
-    const bool wasInOrder = m_list.InOrder(cellIndex, ascending);
-    SortWithEvents(cellIndex, ascending, std::nullopt);
+    const bool moved = SortWithEvents(cellIndex, ascending, std::nullopt);
     // Ordered by serial number, the list is what the next merge would make of it.
-    m_inMergeOrder = (cellIndex == kOrderCell && ascending) || (m_inMergeOrder && wasInOrder);
+    m_inMergeOrder = (cellIndex == kOrderCell && ascending) || (m_inMergeOrder && !moved);
 }
 
 void DeviceListOwner::LanguageChanged()

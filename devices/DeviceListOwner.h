@@ -18,8 +18,6 @@ namespace quillon {
 class DeviceListOwner final : public DiscoveryOwner
 {
 public:
-    DeviceListOwner();
-
     [[nodiscard]] DeviceListSubscription Subscribe(DeviceListObserver& observer);
 
     // Empties the list and the per-search indexes and sets the columns for the search mode.
@@ -76,7 +74,9 @@ private:
     DeviceKey PlaceRows(const DeviceInfo& info);
     DeviceKey AddDeviceRow(const DeviceInfo& info, bool inOrder);
     DeviceKey AddChannelRow(DeviceKey parent, const DeviceInfo& info, bool inOrder);
-    DeviceKey InsertRow(DeviceRecord record, DeviceKey parent, std::size_t position);
+    // A new row of a report under parent (0: a device row) with its cells filled in.
+    DeviceKey AddReportRow(DeviceKey parent, const DeviceInfo& info, const std::string& label,
+                           bool hasDetails, bool inOrder);
     // Changes a row (`update` returns the RowPart bits it changed) and tells the viewers. When
     // its serial cell changed, the row moves where a stable sort would put it (keepInOrder),
     // or the list counts as out of the merge order until the next merge sorts it.
@@ -84,8 +84,8 @@ private:
                    const std::function<std::uint32_t(DeviceRecord&)>& update);
     // Puts a row whose order cell changed where a stable sort would put it.
     void Reposition(DeviceKey key);
-    // Sorts with the layout events when any row moves.
-    void SortWithEvents(int cellIndex, bool ascending, std::optional<int> tieBreakCell);
+    // Sorts with the layout events when any row moves; true when one did.
+    bool SortWithEvents(int cellIndex, bool ascending, std::optional<int> tieBreakCell);
     void RemoveManualDevice(const std::string& address);
     void EraseIndexEntry(const std::string& text, DeviceKey key);
     void ChangeDeviceCount(int count);

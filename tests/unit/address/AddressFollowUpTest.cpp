@@ -528,6 +528,7 @@ TEST(AddressChangeFollowUp, StartFollowUpRunsTheWorkersInTheTaskAndTheWatcherBes
     plan.newAddresses = {"192.168.0.100", "192.168.0.102"};
     plan.dynamic = true;
     plan.adapterAddress = "192.168.0.1";
+    plan.flags = std::make_shared<FollowUpFlags>(2);
     AddressChange::StartFollowUp(plan, task, watchers, {rig.access, rig.status, clock, discover});
     started = true;
     ASSERT_TRUE(rig.ServeUntil([&] { return task.AllEnded(); }));
