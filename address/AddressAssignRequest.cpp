@@ -1,6 +1,6 @@
 #include "address/AddressAssignRequest.h"
 
-#include "address/Base64.h"
+#include "app/Base64.h"
 
 #include <algorithm>
 #include <cstring>

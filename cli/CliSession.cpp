@@ -1,8 +1,5 @@
 #include "cli/CliSession.h"
 
-#include "app/IniFile.h"
-#include "app/SettingsPath.h"
-#include "app/StringCatalogue.h"
 #include "devices/NetworkAdapters.h"
 
 #include <chrono>
@@ -11,32 +8,7 @@
 
 namespace quillon::cli {
 
-namespace {
-
-// The settings file the application beside the tool uses, read before anything else: the
-// language and the number of devices asked at once are needed from the start.
-SettingsSections ReadSettingsOnce(DeviceListOwner& owner, HttpPortTable& ports)
-{
-    const IniFile file = IniFile::Load(SettingsPath());
-    SetLanguage(ReadLanguageSetting(file));
-    ManualDeviceTable manualDevices;
-    SettingsSections sections = ReadSettingsSections(file, manualDevices, ports);
-    owner.SetManualDevices(std::move(manualDevices));
-    return sections;
-}
-
-} // namespace
-
-CliSession::CliSession()
-    : m_settings(ReadSettingsOnce(m_owner, m_ports)),
-      m_finder(m_ui, m_owner,
-               [this](const std::string& address, std::int32_t port) { m_ports.Set(address, port); }),
-      m_search(m_owner, m_finder, m_ui, m_access, m_settings.search.queryParallel)
-{
-    m_finder.SetQueryParallel(m_settings.search.queryParallel);
-    m_finder.SetSendFailHandler([] { std::cerr << "quillon-cli: Send fail\n"; });
-    m_finder.StartDiscoveryThreads();
-}
+CliSession::CliSession() : m_session(m_ui, [] { std::cerr << "quillon-cli: Send fail\n"; }) {}
 
 CliSession::~CliSession()
 {
@@ -62,14 +34,14 @@ std::string CliSession::ResolveAdapter(const std::optional<std::string>& request
 
 void CliSession::Search(bool advanced, const std::string& adapterAddress, double seconds, bool keepListening)
 {
-    m_search.StartSearch(advanced, adapterAddress);
+    m_session.StartSearch(advanced, adapterAddress);
     m_ui.ServeFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(seconds)));
     // No new answers from here on, unless the command still needs what arrives; the ones
     // heard are completed.
     if (!keepListening)
-        m_finder.CloseDiscoverySockets();
-    const auto busy = [&] { return m_finder.Busy() || m_search.ManualQueriesRunning(); };
+        m_session.Finder().CloseDiscoverySockets();
+    const auto busy = [&] { return m_session.Finder().Busy() || m_session.Search().ManualQueriesRunning(); };
     if (busy())
         std::cerr << "quillon-cli: waiting for the devices that answered to finish their queries\n";
     m_ui.ServeUntil([&] { return !busy(); });
@@ -77,9 +49,10 @@ void CliSession::Search(bool advanced, const std::string& adapterAddress, double
 
 std::vector<std::string> CliSession::Select(const std::string& selection)
 {
-    const DeviceList& list = m_owner.List();
+    DeviceListOwner& owner = m_session.Owner();
+    const DeviceList& list = owner.List();
     if (selection == "all") {
-        m_owner.TickAll(true);
+        owner.TickAll(true);
         return {};
     }
     std::vector<std::string> unmatched;
@@ -89,7 +62,7 @@ std::vector<std::string> CliSession::Select(const std::string& selection)
         for (const DeviceKey key : list.TopLevelRows()) {
             if (list.GetCellText(key, ColumnId::Address) == name ||
                 list.GetCellText(key, ColumnId::Mac) == name) {
-                m_owner.SetTicked(key, true);
+                owner.SetTicked(key, true);
                 matched = true;
             }
         }
@@ -102,7 +75,7 @@ std::vector<std::string> CliSession::Select(const std::string& selection)
 void CliSession::Rediscover(const std::string& adapterAddress)
 {
     // The sockets belong to the search, which the user-interface thread drives.
-    m_ui.Send([&] { m_finder.SendDiscoveryRequest(adapterAddress); });
+    m_ui.Send([&] { m_session.Finder().SendDiscoveryRequest(adapterAddress); });
 }
 
 void CliSession::Finish()
@@ -110,17 +83,12 @@ void CliSession::Finish()
     if (m_finished)
         return;
     m_finished = true;
-    m_abandon = true;
-    m_ui.ServeWhile([this] {
-        m_finder.StopDiscovery();
-        m_search.WaitForManualQueries();
-    });
+    m_ui.ServeWhile([this] { m_session.StopDiscovery(); });
 }
 
 bool CliSession::SaveSettings() const
 {
-    return RewriteSettingsFile(SettingsPath(), m_owner.ManualDevices(), m_ports, m_settings,
-                               CurrentLanguage());
+    return m_session.SaveSettings();
 }
 
 } // namespace quillon::cli

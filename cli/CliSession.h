@@ -4,15 +4,8 @@
 // tool shares the settings file of the application installed beside it: it reads it at
 // start like the application and rewrites it only after a command that changes it.
 #include "app/QueuedUiThread.h"
-#include "cgi/HttpGet.h"
-#include "cgi/HttpPortTable.h"
-#include "cgi/UserCredentials.h"
-#include "devices/DeviceFinder.h"
-#include "devices/DeviceListOwner.h"
-#include "settings/SettingsSections.h"
-#include "tasks/DeviceSearch.h"
+#include "settings/Session.h"
 
-#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,22 +46,15 @@ public:
     bool SaveSettings() const;
 
     QueuedUiThread& Ui() { return m_ui; }
-    DeviceListOwner& Owner() { return m_owner; }
-    HttpPortTable& Ports() { return m_ports; }
-    UserCredentials& Credentials() { return m_credentials; }
-    const DeviceAccess& Access() const { return m_access; }
-    SettingsSections& Settings() { return m_settings; }
+    DeviceListOwner& Owner() { return m_session.Owner(); }
+    HttpPortTable& Ports() { return m_session.Ports(); }
+    UserCredentials& Credentials() { return m_session.Credentials(); }
+    const DeviceAccess& Access() const { return m_session.Access(); }
+    SettingsSections& Settings() { return m_session.Settings(); }
 
 private:
     QueuedUiThread m_ui;
-    DeviceListOwner m_owner;
-    HttpPortTable m_ports;
-    UserCredentials m_credentials;
-    std::atomic<bool> m_abandon{false};
-    DeviceAccess m_access{m_ports, m_credentials, &m_abandon};
-    SettingsSections m_settings;
-    DeviceFinder m_finder;
-    DeviceSearch m_search;
+    Session m_session;
     bool m_finished = false;
 };
 

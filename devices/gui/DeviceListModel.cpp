@@ -1,7 +1,7 @@
 #include "devices/gui/DeviceListModel.h"
 
 #include "app/StringCatalogue.h"
-#include "app/gui/QtText.h"
+#include "controls/QtText.h"
 
 #include <QColor>
 

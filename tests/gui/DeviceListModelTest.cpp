@@ -6,7 +6,7 @@
 #include "RandomSite.h"
 
 #include "app/StringCatalogue.h"
-#include "app/gui/QtText.h"
+#include "controls/QtText.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

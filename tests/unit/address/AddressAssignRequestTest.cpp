@@ -1,5 +1,5 @@
 #include "address/AddressAssignRequest.h"
-#include "address/Base64.h"
+#include "app/Base64.h"
 
 #include <gtest/gtest.h>
 #include <string>

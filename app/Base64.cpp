@@ -1,4 +1,4 @@
-#include "address/Base64.h"
+#include "app/Base64.h"
 
 #include <cstdint>
 

@@ -1,0 +1,65 @@
+#include "devices/WebLogin.h"
+
+#include "app/Base64.h"
+
+namespace quillon {
+namespace {
+
+std::string HtmlText(std::string_view text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string HttpBase(std::string_view address, int port)
+{
+    return "http://" + std::string(address) + ":" + std::to_string(port);
+}
+
+} // namespace
+
+std::string UrlLoginAddress(std::string_view address, int port, std::string_view account,
+                            std::string_view password)
+{
+    const std::string token = Base64Encode(std::string(account) + ":" + std::string(password));
+    return HttpBase(address, port) + "/index.html#name=\"" + std::string(account) + "\"&authenticate=\"" +
+           token + "\"";
+}
+
+std::string FormLoginAction(std::string_view address, int port)
+{
+    return HttpBase(address, port) + "/cgi-bin/videoconfiguration.cgi";
+}
+
+std::string FormLoginPage(std::string_view address, int port, std::string_view account,
+                          std::string_view password)
+{
+    return "<!DOCTYPE html>\n"
+           "<html><head><meta charset=\"utf-8\"><title>Quillon</title></head>\n"
+           "<body onload=\"document.frmConfig2.submit()\">\n"
+           "<form name=\"frmConfig2\" method=\"POST\" enctype=\"multipart/form-data\" action=\"" +
+           HtmlText(FormLoginAction(address, port)) +
+           "\" style=\"display:none\">\n"
+           "<input type=\"hidden\" name=\"LOGIN_ACCOUNT\" value=\"" +
+           HtmlText(account) +
+           "\">\n"
+           "<input type=\"hidden\" name=\"LOGIN_PASSWORD\" value=\"" +
+           HtmlText(password) +
+           "\">\n"
+           "<input type=\"submit\" value=\"Login\" name=\"btnSubmit\">\n"
+           "<input type=\"reset\" value=\"Reset\" name=\"btnReset\">\n"
+           "</form>\n"
+           "</body></html>\n";
+}
+
+} // namespace quillon

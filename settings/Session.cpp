@@ -1,0 +1,52 @@
+#include "settings/Session.h"
+
+#include "app/IniFile.h"
+#include "app/SettingsPath.h"
+#include "app/StringCatalogue.h"
+
+namespace quillon {
+namespace {
+
+SettingsSections ReadSettingsOnce(DeviceListOwner& owner, HttpPortTable& ports)
+{
+    const IniFile file = IniFile::Load(SettingsPath());
+    SetLanguage(ReadLanguageSetting(file));
+    ManualDeviceTable manualDevices;
+    SettingsSections sections = ReadSettingsSections(file, manualDevices, ports);
+    owner.SetManualDevices(std::move(manualDevices));
+    return sections;
+}
+
+} // namespace
+
+Session::Session(UiThread& ui, std::function<void()> sendFail)
+    : m_settings(ReadSettingsOnce(m_owner, m_ports)),
+      m_finder(ui, m_owner, [this](const std::string& address, std::int32_t port) { m_ports.Set(address, port); }),
+      m_search(m_owner, m_finder, ui, m_access, m_settings.search.queryParallel)
+{
+    m_finder.SetQueryParallel(m_settings.search.queryParallel);
+    m_finder.SetSendFailHandler(std::move(sendFail));
+    m_finder.StartDiscoveryThreads();
+}
+
+void Session::StartSearch(bool advanced, const std::string& adapterAddress)
+{
+    m_search.StartSearch(advanced, adapterAddress);
+}
+
+void Session::StopDiscovery()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_abandon = true;
+    m_finder.StopDiscovery();
+    m_search.WaitForManualQueries();
+}
+
+bool Session::SaveSettings() const
+{
+    return RewriteSettingsFile(SettingsPath(), m_owner.ManualDevices(), m_ports, m_settings, CurrentLanguage());
+}
+
+} // namespace quillon
