@@ -21,20 +21,25 @@ constexpr int kFrameDelayMs = 80;
 } // namespace
 
 MessageBox::MessageBox(int textId, int titleId, Style style, QWidget* parent)
-    : SkinDialog(0, parent), m_style(style), m_text(textId ? ToQString(LoadUiString(textId)) : QString()),
-      m_ok(new SkinButton(kOkId, SkinButton::Kind::Push, this)),
+    : MessageBox(textId ? ToQString(LoadUiString(textId)) : QString(),
+                 titleId ? ToQString(LoadUiString(titleId)) : QString(), style, parent)
+{
+}
+
+MessageBox::MessageBox(const QString& text, const QString& title, Style style, QWidget* parent)
+    : SkinDialog(0, parent), m_style(style), m_text(text), m_ok(new SkinButton(kOkId, SkinButton::Kind::Push, this)),
       m_cancel(new SkinButton(kCancelId, SkinButton::Kind::Push, this))
 {
-    setWindowTitle(titleId ? ToQString(LoadUiString(titleId)) : QString());
+    setWindowTitle(title);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, skin::kControlSurface);
     setPalette(colours);
     setAccessibleName(windowTitle().isEmpty() ? m_text : windowTitle());
     setAccessibleDescription(m_text);
 
-    const QSize text = fontMetrics().size(0, m_text.isEmpty() ? QStringLiteral(" ") : m_text);
-    const int width = std::max(text.width(), 140) + 40;
-    const int height = text.height() + 60;
+    const QSize textSize = fontMetrics().size(0, m_text.isEmpty() ? QStringLiteral(" ") : m_text);
+    const int width = std::max(textSize.width(), 140) + 40;
+    const int height = textSize.height() + 60;
     setFixedSize(width, height);
     const int centre = width / 2;
     const int buttonTop = height - 30 + (30 - 23) / 2;

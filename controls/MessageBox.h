@@ -18,6 +18,7 @@ public:
 
     // textId 0 gives a box without text; titleId 0 an empty title.
     MessageBox(int textId, int titleId, Style style, QWidget* parent = nullptr);
+    MessageBox(const QString& text, const QString& title, Style style, QWidget* parent = nullptr);
 
     // Closes a wait box (the only way it closes): its animation stops first.
     void Finish();

@@ -3,8 +3,11 @@
 namespace quillon::skin {
 namespace {
 
-QFont FontOf(int pixels, QFont::Weight weight)
+// A font height as a Windows font request gives it: the character cell's height, of which
+// the em square takes about seven eighths.
+QFont FontOf(int cellHeight, QFont::Weight weight)
 {
+    const int pixels = cellHeight * 7 / 8;
     // Liberation Sans has Arial's metrics; fontconfig finds the CJK faces for the rest.
     QFont font(QStringLiteral("Arial"));
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});

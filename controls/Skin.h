@@ -20,10 +20,10 @@ inline const QColor kHeaderSeparator{133, 133, 133};
 inline const QColor kListItem{232, 232, 232};
 inline const QColor kListSelection{80, 162, 216};
 
-// Arial-like, 14 pixels, medium weight: every caption, label and cell.
+// Arial-like, a 14-pixel character cell, medium weight: every caption, label and cell.
 QFont DialogFont();
 QFont BoldFont();
-// The same face at 24 pixels.
+// The same face with a 24-pixel cell.
 QFont LargeFont();
 
 } // namespace quillon::skin

@@ -16,4 +16,19 @@ int CheckSelection(const DeviceList& list, bool refuseBlocked)
     return 0;
 }
 
+bool RefusesBlocked(int command)
+{
+    return command != TaskCommand::ChangeAddress && command != TaskCommand::ManualAddition;
+}
+
+int WaitTextOf(int command)
+{
+    switch (command) {
+    case TaskCommand::FirmwareUpgrade: return 559;
+    case TaskCommand::Reset: return 560;
+    case TaskCommand::SaveReboot: return 556;
+    default: return 558;
+    }
+}
+
 } // namespace quillon

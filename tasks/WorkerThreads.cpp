@@ -17,10 +17,12 @@ void WorkerThreads::Start(std::function<void(const std::atomic<bool>& stop)> wor
     std::lock_guard lock(m_mutex);
     if (stopOthers)
         StopLocked();
-    std::thread thread([work = std::move(work), stop, ended, endedCount = m_ended] {
+    std::thread thread([work = std::move(work), stop, ended, endedCount = m_ended, onEnded = m_onEnded] {
         work(*stop);
         *ended = true;
         ++*endedCount;
+        if (onEnded)
+            onEnded();
     });
     m_workers.push_back({std::move(thread), std::move(stop), std::move(ended)});
     ++m_started;

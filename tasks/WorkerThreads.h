@@ -27,6 +27,9 @@ public:
     // to stop first (they are not waited for).
     void Start(std::function<void(const std::atomic<bool>& stop)> work, bool stopOthers = false);
     void Start(std::function<void()> work);
+    // Called on each thread right after its work has ended: how a wait learns of it without
+    // polling. Set it before the first Start.
+    void OnEnded(std::function<void()> handler) { m_onEnded = std::move(handler); }
     // Sets every running thread's stop flag.
     void StopAll();
 
@@ -49,6 +52,7 @@ private:
         std::shared_ptr<std::atomic<bool>> ended;
     };
     mutable std::mutex m_mutex;
+    std::function<void()> m_onEnded;
     std::vector<Worker> m_workers;
     std::size_t m_started = 0;
     std::shared_ptr<std::atomic<std::size_t>> m_ended = std::make_shared<std::atomic<std::size_t>>(0);
