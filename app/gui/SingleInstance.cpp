@@ -43,7 +43,7 @@ bool SingleInstance::AskRunningInstanceToRestore()
         return false;
     socket.write(kRestoreRequest);
     socket.waitForBytesWritten(kConnectMs);
-    socket.waitForDisconnected(kConnectMs);
+    socket.disconnectFromServer();
     return true;
 }
 

@@ -26,6 +26,7 @@ DeviceGrid::DeviceGrid(DeviceListOwner& owner, QWidget* parent)
     setPalette(colours);
     m_tree->setHeader(m_header);
     m_tree->setModel(m_model);
+    m_header->setSectionsClickable(true); // the view's own sorting, which we do not use, switched it off
     connect(m_header, &GridHeader::TickAllClicked, this, [this](bool ticked) { m_owner.TickAll(ticked); });
     connect(m_header, &GridHeader::SortRequested, this,
             [this](int section, bool ascending) { m_owner.SortRows(section - 1, ascending); });
