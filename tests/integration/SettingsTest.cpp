@@ -6,12 +6,16 @@
 #include "support/Lab.h"
 #include "support/SearchRig.h"
 
+#include "app/IniFile.h"
 #include "app/StringCatalogue.h"
 #include "devices/TaskStatus.h"
 #include "settings/DateTimePage.h"
+#include "settings/MotionPage.h"
+#include "settings/SettingsApplyCheck.h"
 #include "settings/SettingsStatus.h"
 #include "settings/SettingsWorker.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -262,6 +266,110 @@ TEST_F(SettingsInLab, OneBatchOfAllFourPagesReachesEachDeviceInItsOwnWay)
     const HttpReply saturation = HttpGet(rig->access, "192.168.0.22", "/cgi-bin/cmd/encoder?VIDEO_SATURATION",
                                          kReplyBufferSize, kPollTimeoutMs);
     EXPECT_EQ(saturation.body, "VIDEO_SATURATION='80'\n");
+}
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST_F(SettingsInLab, CommandLineAppliesARecipeFile)
+{
+    StartLab(json::array({
+                 Device("camera", "192.168.0.31", "00:1A:2B:00:03:31",
+                        {{"date_dialect", "current"}, {"cgi", {{"VIDEO_TITLE", ""}}}}),
+                 Device("camera", "192.168.0.33", "00:1A:2B:00:03:33", {{"http", "error"}}),
+             }),
+             2);
+    lab->LeaveHost();
+    const std::string cli = lab->InstallCli();
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {cli, "settings"});
+        arguments.insert(arguments.end(), {"--wait", "1", "--format", "json"});
+        return lab->RunInHost(arguments);
+    };
+    const auto sentTo = [&](const std::string& address) {
+        return TargetsByAddress(lab->FleetLog())[address];
+    };
+
+    // A recipe as an installer keeps it: the date page and the URL page; the video and motion
+    // sections are missing and take their defaults, not enabled.
+    const std::string recipe = lab->Folder() + "site.ini";
+    std::ofstream(recipe) << "[DT_DATA]\nEnable=1\nServer=1\nServerIP=10.0.0.5\nSync=300\nTimeZone=16\n"
+                             "[URL_DATA]\nEnable=1\nCGI=0\nCommand=VIDEO_SATURATION=70\n";
+
+    // Refused before anything is sent: no page, an invalid typed window, a page that is none.
+    const std::string noWindow = lab->Folder() + "bad-window.ini";
+    std::ofstream(noWindow)
+        << "[MT_DATA]\nEnable=1\nType2=1\nRange2_SX=0\nRange2_SY=0\nRange2_EX=10\nRange2_EY=10\n";
+    struct Refusal
+    {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const Refusal refusals[] = {
+        {{"--from", recipe, "--pages", "", "--select", "all"}, LoadUiString(kNoSettingsActionWarning)},
+        {{"--select", "all"}, LoadUiString(kNoSettingsActionWarning)}, // the lab's settings file enables none
+        {{"--from", noWindow, "--select", "all"}, LoadUiString(kInvalidWindowWarning)},
+        {{"--from", recipe, "--pages", "datetime,audio", "--select", "all"}, "audio"},
+        {{"--from", lab->Folder() + "missing.ini", "--select", "all"}, "missing.ini"},
+        {{"--url", "camera:X=1", "--select", "all"}, "--url"},
+        {{"--from", recipe}, "--select"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const testing::CommandResult result = run(refusal.arguments);
+        EXPECT_EQ(result.status, 2) << refusal.says << ": " << result.err;
+        EXPECT_NE(result.err.find(refusal.says), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(sentTo("192.168.0.31").empty());
+
+    // Applied to both devices: one takes it, the other refuses the date request.
+    const testing::CommandResult applied = run({"--from", recipe, "--select", "192.168.0.31,192.168.0.33"});
+    EXPECT_EQ(applied.status, 1) << applied.err;
+    EXPECT_NE(applied.err.find("192.168.0.31: " + LoadUiString(TaskStatus::SettingsSuccess)),
+              std::string::npos)
+        << applied.err;
+    EXPECT_NE(applied.err.find("192.168.0.33: " + LoadUiString(SettingsStatus::DateTimeFailed)),
+              std::string::npos)
+        << applied.err;
+    EXPECT_EQ(sentTo("192.168.0.31"), (Targets{"/cgi-bin/cmd/system?DATE_CONFIG",
+                                               "/cgi-bin/cmd/system?DATE_CONFIG=2,10.0.0.5,300,+01"
+                                               "&DAYLIGHT_SAVING_CONFIG=0,1,7,1,02:00,7,2,3,5,02:00",
+                                               "/cgi-bin/cmd/system?VIDEO_SATURATION=70"}));
+    for (const json& row : json::parse(applied.out)["devices"]) {
+        if (row["address"] == "192.168.0.31")
+            EXPECT_EQ(row["status_id"], TaskStatus::SettingsSuccess);
+        else
+            EXPECT_EQ(row["status_id"], SettingsStatus::DateTimeFailed);
+    }
+
+    // A recipe written from another one with only the date page sends only that page.
+    const std::string dateOnly = lab->Folder() + "date-only.ini";
+    const testing::CommandResult saved =
+        run({"--from", recipe, "--pages", "datetime", "--save-recipe", dateOnly});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    const IniFile written = IniFile::Load(dateOnly);
+    EXPECT_EQ(written.Find(kDateTimeSection, "Enable"), "1");
+    EXPECT_EQ(written.Find(kDateTimeSection, "ServerIP"), "10.0.0.5");
+    EXPECT_EQ(written.Find(kUrlCommandSection, "Enable"), "0");
+    EXPECT_EQ(written.Find(kVideoAudioSection, "Ch1_MaxBitrate"), "UNLIMITED"); // the keyword, not a word
+    EXPECT_EQ(written.Find(kMotionSection, "Enable"), "0");
+    const std::size_t before = sentTo("192.168.0.31").size();
+    const testing::CommandResult dateApplied = run({"--from", dateOnly, "--select", "192.168.0.31"});
+    EXPECT_EQ(dateApplied.status, 0) << dateApplied.err;
+    const Targets after = sentTo("192.168.0.31");
+    EXPECT_EQ(
+        Targets(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()),
+        (Targets{"/cgi-bin/cmd/system?DATE_CONFIG", "/cgi-bin/cmd/system?DATE_CONFIG=2,10.0.0.5,300,+01"
+                                                    "&DAYLIGHT_SAVING_CONFIG=0,1,7,1,02:00,7,2,3,5,02:00"}));
+
+    // The URL shortcut: that command alone, its blanks encoded so the request line holds.
+    const testing::CommandResult shortcut =
+        run({"--url", "encoder:VIDEO_SATURATION=60&VIDEO_TITLE=Front door", "--select", "all"});
+    EXPECT_EQ(shortcut.status, 1) << shortcut.err; // the device with the faulty server fails again
+    EXPECT_EQ(sentTo("192.168.0.31").back(),
+              "/cgi-bin/cmd/encoder?VIDEO_SATURATION=60&VIDEO_TITLE=Front%20door");
 }
 
 } // namespace
