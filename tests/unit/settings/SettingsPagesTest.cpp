@@ -77,6 +77,7 @@ TEST_F(SettingsPages, TimeZoneValuesAreTheLabelsOffsets)
             EXPECT_EQ(TimeZoneValue(i), english[static_cast<std::size_t>(i)])
                 << language.displayName << " " << i;
     }
+    SetLanguage(kLanguageEnglish);
 }
 
 TEST_F(SettingsPages, StreamRowsFollowEncoderModeAndMaximum)
