@@ -467,6 +467,8 @@ TEST(MotionTargets, RepliesAreRead)
 {
     EXPECT_EQ(FullImageOf("VIDEO_RESOLUTION='N1280x720'\n"), (MotionRect{0, 0, 1279, 719}));
     EXPECT_EQ(FullImageOf("VIDEO_RESOLUTION=''\n"), std::nullopt);
+    EXPECT_EQ(FullImageOf("VIDEO_RESOLUTION='N0x720'\n"), std::nullopt);
+    EXPECT_EQ(FullImageOf("VIDEO_RESOLUTION='N-2147483648x720'\n"), std::nullopt);
     const MotionWindows windows = CurrentWindowsOf("MOTION_CONFIG='1,1,1,2,3,4,70,1,10'\n"
                                                    "MOTION_CONFIG='2,0,5,6,7,8,70,1,10'\n"
                                                    "MOTION_CONFIG='3,1,9,10,11,12,70,1,10'\n");
