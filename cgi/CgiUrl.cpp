@@ -16,16 +16,20 @@ std::string UpdateTarget(const UserCredentials& credentials, const std::string& 
            prefix + word;
 }
 
-} // namespace
+bool BreaksRequestLine(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == ' ' || c == '#';
+}
 
-std::string TargetFieldText(std::string_view text)
+template <typename Encoded> std::string PercentEncoded(std::string_view text, Encoded encoded)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == ' ' || c == '#' || c == '&' || c == '%' || c == '+') {
+        if (encoded(c)) {
             out += '%';
             out += kHex[byte >> 4];
             out += kHex[byte & 0x0F];
@@ -34,6 +38,19 @@ std::string TargetFieldText(std::string_view text)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string TargetFieldText(std::string_view text)
+{
+    return PercentEncoded(text,
+                          [](char c) { return BreaksRequestLine(c) || c == '&' || c == '%' || c == '+'; });
+}
+
+std::string RequestLineText(std::string_view text)
+{
+    return PercentEncoded(text, BreaksRequestLine);
 }
 
 std::string UpdateWord(int kind)

@@ -25,6 +25,11 @@ enum class UpdateKind
 // '+') are percent-encoded; every other byte stays as it is.
 std::string TargetFieldText(std::string_view text);
 
+// Raw commands typed as a target's whole query ("A=1&B=2"): only the bytes that cannot stand
+// in a request line at all (control bytes, space) or would start a fragment ('#') are
+// percent-encoded, so '&', '=' and '%' keep their meaning.
+std::string RequestLineText(std::string_view text);
+
 // "FIRMWARE", "ISP_IMAGE", ...; empty for a value outside the table.
 std::string UpdateWord(int kind);
 

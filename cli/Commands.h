@@ -34,5 +34,6 @@ void AddSearchCommand(CLI::App& app, int& exitStatus);
 void AddManualDeviceCommands(CLI::App& app, int& exitStatus);
 void AddRebootCommands(CLI::App& app, int& exitStatus);
 void AddAddressCommand(CLI::App& app, int& exitStatus);
+void AddSettingsCommand(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

@@ -1,6 +1,7 @@
 #include "Cgi.h"
 
 #include "Ipv4.h"
+#include "SettingsCommands.h"
 
 #include <chrono>
 #include <cstdio>
@@ -198,6 +199,8 @@ CgiResult RunCgi(Device& device, DeviceRuntime& runtime, std::string_view cgiNam
             continue;
         if (value->readOnly)
             return {ErrorBody(word.name + " cannot be set"), CgiAfter::Nothing};
+        if (auto refusal = RefusedSetting(device, runtime.store, storeChannel, word.name, *word.value))
+            return {ErrorBody(*refusal), CgiAfter::Nothing};
         if (value->indexed) {
             const std::string index = EntryIndex(*word.value);
             bool known = false;
@@ -226,6 +229,8 @@ CgiResult RunCgi(Device& device, DeviceRuntime& runtime, std::string_view cgiNam
         } else if (word.name == "SAVE_REBOOT") {
             result.body += "SAVE_REBOOT='OK'\n";
             result.after = CgiAfter::Reboot;
+        } else if (!word.value && AnswerCapabilityBusy(word.name, runtime.capabilityBusyLeft)) {
+            result.body += "Error\n";
         } else {
             CgiValue& value = *runtime.store.Find(storeChannel, word.name);
             if (word.value) {

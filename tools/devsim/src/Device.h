@@ -34,6 +34,14 @@ enum class HttpMode
     Empty,      // every authenticated request: 200 with an empty body
     NotFound    // every request: 404, without asking for credentials
 };
+// Which date commands the device speaks: DATE_CONFIG (current), the DATE_TYPE family (older), or both.
+enum class DateDialect
+{
+    Both,
+    Current,
+    Older
+};
+
 enum class PadPlace
 {
     End,
@@ -126,6 +134,8 @@ struct Device
     std::string ispFirmware;  // SYSTEM_LOG's "ISP Firmware Version " line; "" leaves it out
 
     std::vector<CgiSeed> cgi; // the fleet's "cgi" object, in key order
+    DateDialect dateDialect = DateDialect::Both;
+    uint32_t capabilityBusy = 0; // the first this many capability queries are answered "Error"
 
     // Save & reboot and configuration reset: down (refusing connections, silent on UDP) for this
     // long, or for good.

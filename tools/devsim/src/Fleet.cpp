@@ -3,6 +3,7 @@
 #include "CgiStore.h"
 #include "DiscoveryWire.h"
 #include "Ipv4.h"
+#include "SettingsCommands.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,8 @@ constexpr FieldRule kFieldRules[] = {
     {"oem_serial", kAll},
     {"isp_firmware", kAll},
     {"cgi", kAll},
+    {"date_dialect", kCamera | kEncoder},
+    {"capability_busy", kCamera | kEncoder},
     {"reboot_ms", kAll},
     {"reboot_never_returns", kAll},
     {"assign_delay_ms", kAll},
@@ -648,6 +651,12 @@ Device ReadDevice(const json& object, const json& defaults, std::size_t index)
     device.oemModel = line("oem_model", device.model);
     device.oemSerial = line("oem_serial", serialText);
     device.ispFirmware = line("isp_firmware", "");
+    device.dateDialect = reader.Choice<DateDialect>(
+        "date_dialect",
+        {{"both", DateDialect::Both}, {"current", DateDialect::Current}, {"older", DateDialect::Older}},
+        DateDialect::Both);
+    device.cgi = DateDialectSeeds(device.dateDialect);
+    device.capabilityBusy = static_cast<uint32_t>(reader.OptInteger("capability_busy", 0, 1000).value_or(0));
     ReadCgiSeeds(reader, device);
 
     device.rebootMs = static_cast<uint32_t>(reader.OptInteger("reboot_ms", 0, kMaxDelayMs).value_or(3000));

@@ -22,12 +22,13 @@ enum class Phase
 // stay in its Device).
 struct DeviceRuntime
 {
-    explicit DeviceRuntime(const Device& device) : store(device) {}
+    explicit DeviceRuntime(const Device& device) : store(device), capabilityBusyLeft(device.capabilityBusy) {}
 
     Phase phase = Phase::Up;
     CgiStore store;
     Scheduler::Clock::time_point bootedAt = Scheduler::Clock::now();
     uint32_t boots = 1;
+    uint32_t capabilityBusyLeft;
     // A reboot's end, or an accepted address move, applies only if no later one replaced it.
     uint64_t bootGeneration = 0;
     uint64_t moveGeneration = 0;
