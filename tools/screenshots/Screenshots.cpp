@@ -51,15 +51,23 @@ public:
         }
         std::cout << path.toStdString() << '\n';
     }
-    // A box drawn over the window, where it would pop up.
+    // A box drawn over the window where it would pop up, in a plain frame with its title
+    // (the offscreen platform has no window manager to draw one).
     void SaveOver(QWidget& window, QWidget& box, const QString& name)
     {
         QPixmap picture = window.grab();
-        QPainter painter(&picture);
         const QPixmap boxPicture = box.grab();
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
-        painter.drawPixmap((picture.width() - boxPicture.width()) / 2, (picture.height() - boxPicture.height()) / 2,
-                           boxPicture);
+        constexpr int kTitleBar = 24;
+        const QRect client((picture.width() - boxPicture.width()) / 2,
+                           (picture.height() - boxPicture.height() + kTitleBar) / 2, boxPicture.width(),
+                           boxPicture.height());
+        QPainter painter(&picture);
+        const QRect frame = client.adjusted(-1, -kTitleBar, 1, 1);
+        painter.fillRect(frame, QColor(96, 110, 126));
+        painter.setPen(Qt::white);
+        painter.setFont(window.font());
+        painter.drawText(frame.adjusted(8, 0, -8, 0).topLeft() + QPoint(0, 16), box.windowTitle());
+        painter.drawPixmap(client.topLeft(), boxPicture);
         painter.end();
         Save(picture, name);
     }
@@ -89,6 +97,39 @@ void ShowStatuses(Session& session)
     }
 }
 
+// Advanced Search with statuses, every box, the language dialog, the About box and the
+// add/remove panel with a warning, in the current language.
+void ShowWindowAndBoxes(Shots& shots, MainFrame& frame, Session& session, const QString& suffix)
+{
+    const auto name = [&](const char* base) { return QString::fromLatin1(base) + suffix + QStringLiteral(".png"); };
+    frame.Dialog()->SearchMode()->setCurrentIndex(1);
+    frame.Dialog()->StartSearch(true);
+    Pause(kSearchMs * 2);
+    frame.Dialog()->Grid()->Tree()->expandAll();
+    ShowStatuses(session);
+    Pause(100);
+    shots.Save(frame.grab(), name("main-advanced-"));
+
+    MessageBox warning(549, 564, MessageBox::Style::Warning, &frame);
+    shots.SaveOver(frame, warning, name("box-warning-"));
+    MessageBox question(555, 562, MessageBox::Style::Question, &frame);
+    shots.SaveOver(frame, question, name("box-question-"));
+    MessageBox wait(560, 0, MessageBox::Style::Wait, &frame);
+    shots.SaveOver(frame, wait, name("box-wait-"));
+
+    frame.Languages()->ShowForCurrentLanguage();
+    Pause(50);
+    shots.SaveOver(frame, *frame.Languages(), name("language-dialog-"));
+    frame.Languages()->hide();
+    AboutBox about(&frame);
+    shots.SaveOver(frame, about, name("about-"));
+
+    frame.Dialog()->Panel()->SetFields(QStringLiteral("224.0.0.1"), QStringLiteral("80"));
+    MessageBox refused(1233, 564, MessageBox::Style::Warning, &frame);
+    shots.SaveOver(frame, refused, name("panel-warning-"));
+    frame.Dialog()->Panel()->SetFields(QString(), QString());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,36 +152,14 @@ int main(int argc, char** argv)
     } else {
         shots.Save(frame.grab(), QStringLiteral("main-en.png"));
         for (const auto& [language, name] : {std::pair{1041, "main-ja.png"}, std::pair{1049, "main-ru.png"},
-                                             std::pair{1028, "main-zh-tw.png"}})
-            ShowLanguage(frame, language), shots.Save(frame.grab(), QString::fromLatin1(name));
-        ShowLanguage(frame, kLanguageEnglish);
-
-        frame.Dialog()->SearchMode()->setCurrentIndex(1);
-        frame.Dialog()->StartSearch(true);
-        Pause(kSearchMs * 2);
-        frame.Dialog()->Grid()->Tree()->expandAll();
-        ShowStatuses(session);
-        Pause(100);
-        shots.Save(frame.grab(), QStringLiteral("main-advanced.png"));
-
-        MessageBox warning(549, 564, MessageBox::Style::Warning, &frame);
-        shots.SaveOver(frame, warning, QStringLiteral("box-warning.png"));
-        MessageBox question(555, 562, MessageBox::Style::Question, &frame);
-        shots.SaveOver(frame, question, QStringLiteral("box-question.png"));
-        MessageBox wait(560, 0, MessageBox::Style::Wait, &frame);
-        shots.SaveOver(frame, wait, QStringLiteral("box-wait.png"));
-        shots.Save(wait.grab(), QStringLiteral("wait-box.png"));
-
-        frame.Languages()->ShowForCurrentLanguage();
-        Pause(50);
-        shots.Save(frame.Languages()->grab(), QStringLiteral("language-dialog.png"));
-        frame.Languages()->hide();
-        AboutBox about(&frame);
-        shots.Save(about.grab(), QStringLiteral("about.png"));
-
-        frame.Dialog()->Panel()->SetFields(QStringLiteral("224.0.0.1"), QStringLiteral("80"));
-        MessageBox refused(1233, 564, MessageBox::Style::Warning, &frame);
-        shots.SaveOver(frame, refused, QStringLiteral("panel-warning.png"));
+                                             std::pair{1028, "main-zh-tw.png"}}) {
+            ShowLanguage(frame, language);
+            shots.Save(frame.grab(), QString::fromLatin1(name));
+        }
+        for (const auto& [language, suffix] : {std::pair{kLanguageEnglish, "en"}, std::pair{1028, "zh-tw"}}) {
+            ShowLanguage(frame, language);
+            ShowWindowAndBoxes(shots, frame, session, QString::fromLatin1(suffix));
+        }
     }
     frame.Dialog()->Runner().RunBehindWaitBox([&session] { session.StopDiscovery(); });
     return shots.Failed() ? 1 : 0;
