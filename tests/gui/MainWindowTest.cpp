@@ -21,6 +21,8 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -208,6 +210,24 @@ private slots:
         const QRect caret = tree.visualRect(window.Model().index(3, 2));
         QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, caret.center());
         QVERIFY(!window.List().Find(DeviceListModel::KeyOf(window.Model().index(3, 0)))->ticked);
+    }
+
+    void AccountTakesAtMost31BytesAndFeedsTheCredentials()
+    {
+        Window window;
+        QLineEdit& account = *window.Dialog().Account();
+        account.clear();
+        QTest::keyClicks(&account, QString(40, QLatin1Char('a')));
+        QCOMPARE(account.text().size(), 31);
+        account.clear();
+        for (int i = 0; i < 20; ++i) { // "é", two bytes each in UTF-8, typed as a keyboard would
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x00E9)));
+            QApplication::sendEvent(&account, &press);
+        }
+        QCOMPARE(account.text(), QString(15, QChar(0x00E9)));
+        QCOMPARE(window.session.Credentials().Get().first, account.text().toStdString());
+        QTest::keyClicks(window.Dialog().Password(), QStringLiteral("9"));
+        QCOMPARE(window.session.Credentials().Get().second, std::string("7391549"));
     }
 
     void ResetWithNothingTickedWarnsWithoutAQuestion()
