@@ -3,6 +3,7 @@
 #include "CgiStore.h"
 #include "DiscoveryWire.h"
 #include "Ipv4.h"
+#include "UpdateFleet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -81,6 +82,7 @@ constexpr FieldRule kFieldRules[] = {
     {"assign_delay_ms", kAll},
     {"dhcp_address", kAll},
     {"dhcp_netmask", kAll},
+    {"update", kAll},
 };
 
 constexpr uint32_t kMaxDelayMs = 3600 * 1000;
@@ -649,6 +651,8 @@ Device ReadDevice(const json& object, const json& defaults, std::size_t index)
     device.oemSerial = line("oem_serial", serialText);
     device.ispFirmware = line("isp_firmware", "");
     ReadCgiSeeds(reader, device);
+    if (const json* update = reader.Find("update"))
+        device.update = ParseUpdateBehaviour(*update, reader.Where());
 
     device.rebootMs = static_cast<uint32_t>(reader.OptInteger("reboot_ms", 0, kMaxDelayMs).value_or(3000));
     device.rebootNeverReturns = reader.OptBool("reboot_never_returns").value_or(false);
