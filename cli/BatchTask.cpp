@@ -1,6 +1,7 @@
 #include "cli/BatchTask.h"
 
 #include "app/StringCatalogue.h"
+#include "firmware/UpgradeThreads.h"
 
 #include <chrono>
 #include <iostream>
@@ -29,7 +30,8 @@ public:
 
     void StatusShown(DeviceKey key, int statusId) override
     {
-        std::cerr << Address(key) << ": " << LoadUiString(statusId) << '\n';
+        // On a terminal a progress line may stand unfinished: the status takes its place.
+        std::cerr << (m_terminal ? "\r\033[K" : "") << Address(key) << ": " << LoadUiString(statusId) << '\n';
     }
     void AssignReplyHandled(DeviceKey key, std::uint32_t result) override
     {
@@ -46,6 +48,7 @@ private:
     }
 
     const DeviceListOwner& m_owner;
+    const bool m_terminal = isatty(STDERR_FILENO);
 };
 
 } // namespace
@@ -64,17 +67,22 @@ int RunBatchTask(CliSession& session, const BatchTask& task)
     StatusSink status(session.Ui(), owner);
     WorkerThreads threads;
     task.setup(threads, status);
+    // The firmware engine's jobs run in its own list, which every wait includes.
+    WorkerThreads& jobs = UpgradeThreads();
+    const std::size_t jobsBefore = jobs.Count();
     std::size_t reported = 0;
     session.Ui().ServeUntil(
         [&] {
-            const std::size_t ended = threads.EndedCount();
-            if (ended != reported && ended < threads.Count())
-                std::cerr << "quillon-cli: " << ended << " of " << threads.Count() << " devices done\n";
+            const std::size_t count = threads.Count() + jobs.Count() - jobsBefore;
+            const std::size_t ended = threads.EndedCount() + jobs.EndedCount() - jobsBefore;
+            if (ended != reported && ended < count)
+                std::cerr << "quillon-cli: " << ended << " of " << count << " devices done\n";
             reported = ended;
-            return threads.AllEnded();
+            return threads.AllEnded() && jobs.AllEnded();
         },
         std::chrono::milliseconds(500));
     threads.JoinAll();
+    jobs.JoinEnded();
 
     int failed = 0;
     for (const DeviceKey key : ticked) {

@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     AddManualDeviceCommands(app, exitStatus);
     AddRebootCommands(app, exitStatus);
     AddAddressCommand(app, exitStatus);
+    AddFirmwareCommands(app, exitStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -301,3 +301,87 @@ TEST_F(FirmwareInLab, BackupOfAnEncoderAndRestoreOfTheNewest)
 
 } // namespace
 } // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST_F(FirmwareInLab, CommandLineUpgradeBacksUpFirstAndChecksItsInput)
+{
+    StartLab(json::array({
+                 Camera("192.168.0.51", "00:1A:2B:00:05:01", "R2K-480-V3.12.01-K3"),
+                 Camera("192.168.0.52", "00:1A:2B:00:05:02", "R2K-480-V3.12.01-K3", {{"http", "error"}}),
+             }),
+             2);
+    lab->LeaveHost();
+    const std::string cli = lab->InstallCli();
+    const std::string images = Folder("images");
+    const std::string backups = Folder("backups");
+    std::ofstream(images + "R2K-480-V3.13.17-K3.upg", std::ios::binary) << "firmware image";
+    std::ofstream(images + "R9K-100-V1.00.upg", std::ios::binary) << "other platform";
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), cli);
+        arguments.insert(arguments.end(), {"--wait", "1", "--format", "json"});
+        return lab->RunInHost(arguments);
+    };
+
+    struct Refusal
+    {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"upgrade", "--select", "all"}, "--latest"},
+        {{"upgrade", "--latest", images, "--file", images + "R9K-100-V1.00.upg", "--select", "all"},
+         "--latest"},
+        {{"upgrade", "--latest", images + "missing", "--select", "all"}, "does not exist"},
+        {{"upgrade", "--file", images + "R9K-100-V1.00.upg", "--select", "192.168.0.51"},
+         "Incorrect upload file type"},
+        {{"upgrade", "--latest", images, "--type", "isp-firmware", "--select", "192.168.0.51"}, "isp-image"},
+        {{"upgrade", "--latest", images, "--select", "192.168.0.99"}, "192.168.0.99"},
+        {{"restore", "--file", images + "R9K-100-V1.00.upg", "--select", "192.168.0.51"},
+         "Incorrect upload file type"},
+        {{"backup", backups + "missing", "--select", "all"}, "does not exist"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const testing::CommandResult result = run(refusal.arguments);
+        EXPECT_EQ(result.status, 2) << refusal.says << ": " << result.err;
+        EXPECT_NE(result.err.find(refusal.says), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(lab->FleetLog().find("upload devices"), std::string::npos) << "a refused command sent a file";
+
+    // The device whose backup fails is left alone; the other is backed up, then upgraded.
+    const testing::CommandResult upgrade =
+        run({"upgrade", "--latest", images, "--backup-first", backups, "--select", "all"});
+    EXPECT_EQ(upgrade.status, 1) << upgrade.err;
+    const json list = json::parse(upgrade.out);
+    for (const json& row : list["devices"]) {
+        if (row["address"] == "192.168.0.51") {
+            EXPECT_EQ(row["status_id"], TaskStatus::Success) << upgrade.err;
+            EXPECT_EQ(row["firmware"], "R2K-480-V3.13.17-K3");
+        } else {
+            EXPECT_EQ(row["status_id"], TaskStatus::Failed) << upgrade.err;
+            EXPECT_EQ(row["firmware"], "R2K-480-V3.12.01-K3");
+        }
+    }
+    const std::string log = lab->FleetLog();
+    EXPECT_NE(log.find("upload devices[0] POST"), std::string::npos) << log;
+    EXPECT_EQ(log.find("upload devices[1]"), std::string::npos) << log;
+    const std::string date = BackupDate(std::time(nullptr));
+    EXPECT_TRUE(fs::exists(backups + "Conf_001A2B000501_01_" + date + ".ini"));
+    EXPECT_FALSE(fs::exists(backups + "Conf_001A2B000502_01_" + date + ".ini"));
+    EXPECT_NE(upgrade.err.find("192.168.0.51: uploaded 100% (14 of 14 bytes)"), std::string::npos)
+        << upgrade.err;
+    EXPECT_NE(upgrade.err.find("192.168.0.51: Rebooting"), std::string::npos) << upgrade.err;
+    // The folder is remembered for the next upgrade, as the window does.
+    EXPECT_NE(ReadFile(lab->SettingsFile()).find("[FW_DATA]\r\nPath=" + images), std::string::npos)
+        << ReadFile(lab->SettingsFile());
+
+    // A backup on its own prints the files it wrote.
+    const testing::CommandResult backup = run({"backup", backups, "--select", "192.168.0.51"});
+    EXPECT_EQ(backup.status, 0) << backup.err;
+    EXPECT_EQ(json::parse(backup.out)["files"],
+              json::array({backups + "Conf_001A2B000501_01_" + BackupDate(std::time(nullptr)) + ".ini"}));
+}
+
+} // namespace
+} // namespace quillon
