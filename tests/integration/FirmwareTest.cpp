@@ -10,6 +10,7 @@
 #include "firmware/BackupWorker.h"
 #include "firmware/ConfigBackupFile.h"
 #include "firmware/RestoreChoice.h"
+#include "firmware/UpgradeScan.h"
 #include "firmware/UpgradeThreads.h"
 
 #include <filesystem>
@@ -381,6 +382,63 @@ TEST_F(FirmwareInLab, CommandLineUpgradeBacksUpFirstAndChecksItsInput)
     EXPECT_EQ(backup.status, 0) << backup.err;
     EXPECT_EQ(json::parse(backup.out)["files"],
               json::array({backups + "Conf_001A2B000501_01_" + BackupDate(std::time(nullptr)) + ".ini"}));
+}
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST_F(FirmwareInLab, IspJobsFollowTheBoardRules)
+{
+    const auto isp = [](const char* address, const char* mac, json knobs) {
+        return Camera(address, mac, "MQX-V1.02-K3", std::move(knobs));
+    };
+    StartLab(json::array({
+                 isp("192.168.0.71", "00:1A:2B:00:07:01",
+                     {{"isp_firmware", "ISP-F-0300-V1.01.05"},
+                      {"update", {{"isp_hardware", "ISP-H-0300-V1.01.05"}}}}),
+                 isp("192.168.0.72", "00:1A:2B:00:07:02", {{"isp_firmware", "ISP-F-0211-V1.00.00"}}),
+                 isp("192.168.0.73", "00:1A:2B:00:07:03", {{"isp_firmware", "ISP-F-0300-V1.01.03"}}),
+             }),
+             3);
+    const std::string folder = Folder("isp");
+    for (const char* name :
+         {"ISP-H-0300-V1.01.06.bin", "ISP-H-0300-V1.01.07.bin", "ISP-U-0211-V1.02.00.bin",
+          "ISP-F-0211-V1.09.00.bin", "ISP-F-0300-V1.02.00.bin", "step/ISP-F-0300-V1.01.04.bin"}) {
+        fs::create_directories(fs::path(folder + name).parent_path());
+        std::ofstream(folder + name) << name;
+    }
+    CompressedClock clock(kFactor);
+
+    // The scan: one platform, one ISP family (board 0300 takes its ISP parts separately).
+    Tick({"192.168.0.71", "192.168.0.73"});
+    const std::vector<ScannedDevice> devices = TickedForScan(rig->owner.List());
+    UpgradeScan scan;
+    rig->ui.ServeWhile([&] { scan = ScanForUpgrade(devices, rig->access, clock); });
+    EXPECT_EQ(scan.platformKey, "MQX-V");
+    EXPECT_EQ(scan.ispKey, "ISP-F-0300-V");
+    EXPECT_TRUE(scan.ispParts);
+
+    // Hardware at 1.01.05 must take 1.01.06 before 1.01.07, the newest: refused, nothing sent.
+    rig->owner.TickAll(false);
+    Tick({"192.168.0.71"});
+    RunJobs(UpdateKind::IspHardware, "", folder, clock);
+    using namespace TaskStatus;
+    EXPECT_EQ(history[Row("192.168.0.71")], (std::vector<int>{Upgrading, ConflictUpgradeRule}));
+
+    // A board that takes whole images gets the image; board 0300 at 1.01.03 gets exactly 1.01.04.
+    rig->owner.TickAll(false);
+    Tick({"192.168.0.72", "192.168.0.73"});
+    RunJobs(UpdateKind::IspFirmware, "", folder, clock);
+    EXPECT_EQ(history[Row("192.168.0.72")], (std::vector<int>{Upgrading, Uploading, Rebooting, Success}));
+    EXPECT_EQ(history[Row("192.168.0.73")], (std::vector<int>{Upgrading, Uploading, Rebooting, Success}));
+    const std::string log = lab->FleetLog();
+    EXPECT_NE(log.find("POST /cgi-bin/upgrade.cgi ISP_FIRMWARE content-length"), std::string::npos) << log;
+    EXPECT_NE(log.find("file \"ISP-U-0211-V1.02.00.bin\""), std::string::npos) << log;
+    EXPECT_NE(log.find("file \"ISP-F-0300-V1.01.04.bin\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("ISP-H-0300-V1.01.07.bin"), std::string::npos) << log;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Fleet.h"
 #include "MultipartParser.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,38 @@ TEST(Multipart, BrokenBodiesSayWhatIsWrong)
         const bool finished = parser.Finish();
         EXPECT_FALSE(fed && finished) << c.says;
         EXPECT_NE(parser.Fault().find(c.says), std::string::npos) << parser.Fault();
+    }
+}
+
+TEST(UpdateFleet, DefaultsValuesAndRefusals)
+{
+    const std::string camera =
+        R"({"kind": "camera", "address": "192.168.0.2", "mac": "00:1A:2B:00:00:01", "firmware": "R2K-T7Q-K3")";
+    const Fleet plain = ParseFleet(R"({"devices": [)" + camera + "}]}");
+    EXPECT_EQ(plain.devices[0].update.formAction, "upgrade.cgi");
+    EXPECT_EQ(plain.devices[0].update.fault, UploadFault::None);
+    const Fleet knobs = ParseFleet(R"({"devices": [)" + camera +
+                                   R"(, "update": {"fault": "wrong_version", "version_after": "X",
+                                   "config": ["a", "b"], "file_field": "f"}}]})");
+    EXPECT_EQ(knobs.devices[0].update.fault, UploadFault::WrongVersion);
+    EXPECT_EQ(knobs.devices[0].update.versionAfter, "X");
+    EXPECT_EQ(knobs.devices[0].update.config, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(knobs.devices[0].update.fileField, "f");
+
+    const std::pair<const char*, const char*> refusals[] = {
+        {R"("update": {"fault": "loud"})", "\"update\".fault"},
+        {R"("update": {"colour": "red"})", "unknown field \"colour\""},
+        {R"("update": {"config": 3})", "\"update\".config"},
+        {R"("update": 1)", "expected an object"},
+    };
+    for (const auto& [field, says] : refusals) {
+        try {
+            ParseFleet(R"({"devices": [)" + camera + ", " + field + "}]}");
+            ADD_FAILURE() << field << " was accepted";
+        } catch (const FleetError& error) {
+            EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("devices[0]"), std::string::npos) << error.what();
+        }
     }
 }
 
