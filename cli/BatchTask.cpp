@@ -1,6 +1,7 @@
 #include "cli/BatchTask.h"
 
 #include "app/StringCatalogue.h"
+#include "cli/TerminalLines.h"
 #include "firmware/UpgradeThreads.h"
 
 #include <chrono>
@@ -30,15 +31,17 @@ public:
 
     void StatusShown(DeviceKey key, int statusId) override
     {
-        // On a terminal a progress line may stand unfinished: the status takes its place.
-        std::cerr << (m_terminal ? "\r\033[K" : "") << Address(key) << ": " << LoadUiString(statusId) << '\n';
+        // A new status ends whatever upload progress the device showed.
+        m_lines.EndLive(key);
+        m_lines.Print(Address(key) + ": " + LoadUiString(statusId));
     }
     void AssignReplyHandled(DeviceKey key, std::uint32_t result) override
     {
         if (result == 0)
-            std::cerr << Address(key) << ": the device accepted the new address\n";
+            m_lines.Print(Address(key) + ": the device accepted the new address");
         else
-            std::cerr << Address(key) << ": the device refused the new address (result " << result << ")\n";
+            m_lines.Print(Address(key) + ": the device refused the new address (result " +
+                          std::to_string(result) + ")");
     }
 
 private:
@@ -48,7 +51,7 @@ private:
     }
 
     const DeviceListOwner& m_owner;
-    const bool m_terminal = isatty(STDERR_FILENO);
+    TerminalLines& m_lines = TerminalLines::StandardError();
 };
 
 } // namespace
@@ -76,7 +79,8 @@ int RunBatchTask(CliSession& session, const BatchTask& task)
             const std::size_t count = threads.Count() + jobs.Count() - jobsBefore;
             const std::size_t ended = threads.EndedCount() + jobs.EndedCount() - jobsBefore;
             if (ended != reported && ended < count)
-                std::cerr << "quillon-cli: " << ended << " of " << count << " devices done\n";
+                TerminalLines::StandardError().Print("quillon-cli: " + std::to_string(ended) + " of " +
+                                                     std::to_string(count) + " devices done");
             reported = ended;
             return threads.AllEnded() && jobs.AllEnded();
         },

@@ -6,8 +6,8 @@
 
 namespace quillon::cli {
 
-// Each device's upload progress on standard error: on a terminal one line that is rewritten
-// as the upload goes on, otherwise a line at each tenth of the file.
+// Each device's upload progress on standard error: on a terminal one line per device that is
+// rewritten as its upload goes on, otherwise a line at each tenth of the file.
 class UploadProgressLines final : public DeviceListObserver
 {
 public:
@@ -17,7 +17,6 @@ public:
 
 private:
     const DeviceListOwner& m_owner;
-    bool m_terminal;
     std::map<DeviceKey, std::uint64_t> m_shown; // the last tenth (or percent) printed
     DeviceListSubscription m_subscription;
 };
