@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <vector>
@@ -112,22 +113,49 @@ enum class FileSent
     SizeChanged
 };
 
+// A failure to send a chunk: the connection broke, or the file could not be read on.
+FileSent Failure(int error)
+{
+    return error == EPIPE || error == ECONNRESET ? FileSent::ConnectionBroke : FileSent::SizeChanged;
+}
+
 // The file's content, exactly `size` bytes of it: a file that has shrunk or grown since its
 // size was taken is not sent to its end.
 FileSent SendFile(int socketFd, int fileFd, std::uint64_t size, Clock& clock, const DeviceAccess& access,
                   const UploadReport& report)
 {
-    std::vector<char> chunk(kUploadChunkBytes);
+    // The kernel moves the file to the socket chunk by chunk (sendfile), so no upload holds a
+    // buffer of its own; only a file that sendfile cannot read goes through one.
+    std::vector<char> buffer;
     std::uint64_t sent = 0;
     while (sent < size) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - sent));
-        const ssize_t got = read(fileFd, chunk.data(), want);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return FileSent::SizeChanged;
-        if (!SendAll(socketFd, chunk.data(), static_cast<std::size_t>(got), clock, access))
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kUploadChunkBytes, size - sent));
+        ssize_t got;
+        if (buffer.empty()) {
+            got = sendfile(socketFd, fileFd, nullptr, want);
+        } else if ((got = read(fileFd, buffer.data(), want)) > 0 &&
+                   !SendAll(socketFd, buffer.data(), static_cast<std::size_t>(got), clock, access)) {
             return FileSent::ConnectionBroke;
+        }
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                const auto deadline =
+                    SteadyClock::now() + std::chrono::milliseconds(clock.TimeoutMs(kUploadAnswerMs));
+                if (WaitFor(socketFd, POLLOUT, deadline, access))
+                    continue;
+                return FileSent::ConnectionBroke;
+            }
+            if (buffer.empty() && (errno == EINVAL || errno == ENOSYS)) {
+                buffer.resize(kUploadChunkBytes);
+                continue;
+            }
+            return Failure(errno);
+        }
+        if (got == 0)
+            return FileSent::SizeChanged;
         sent += static_cast<std::uint64_t>(got);
         if (report.progress)
             report.progress(sent, size);
