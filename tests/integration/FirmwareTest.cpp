@@ -202,8 +202,7 @@ TEST_F(FirmwareInLab, UploadFailuresEndTheJobWithTheirStatus)
         json::array({
             Camera("192.168.0.31", "00:1A:2B:00:03:01", "R2K-480-V1-K3", {{"update", {{"fault", "error"}}}}),
             Camera("192.168.0.32", "00:1A:2B:00:03:02", "R2K-480-V1-K3", {{"update", {{"fault", "silent"}}}}),
-            Camera("192.168.0.33", "00:1A:2B:00:03:03", "R2K-480-V1-K3",
-                   {{"update", {{"fault", "refuse"}}}, {"reboot_ms", 5000}}),
+            Camera("192.168.0.33", "00:1A:2B:00:03:03", "R2K-480-V1-K3", {{"update", {{"fault", "refuse"}}}}),
             Camera("192.168.0.34", "00:1A:2B:00:03:04", "R2K-480-V1-K3",
                    {{"update",
                      {{"file_field", ""},

@@ -451,6 +451,8 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
     }
     if (result.after == CgiAfter::Reboot)
         request->rebootDevice = index;
+    if (result.after == CgiAfter::StopServing)
+        Reconcile(); // closes the device's listening socket before the client has the answer
     log(200, result.body.size());
     return Send(connection, MHD_HTTP_OK, result.body);
 }

@@ -11,7 +11,7 @@ namespace devsim {
 enum class UploadFault
 {
     None,
-    Refuse,       // goes down right after serving its upgrade page: the upload's connection is refused
+    Refuse,       // its web server stops with its upgrade page: the upload's connection is refused
     Silent,       // reads the whole upload, never answers
     Error,        // reads the whole upload, answers with an error text
     WrongVersion, // takes the upload, restarts and then reports another version than the file's

@@ -76,7 +76,7 @@ UpdateState InitialUpdateState(const Device& device)
     return state;
 }
 
-CgiResult AnswerUpdatePage(const Device& device, DeviceRuntime& runtime, std::string_view query)
+CgiResult AnswerUpdatePage(Device& device, DeviceRuntime& runtime, std::string_view query)
 {
     const auto user = TakeField(query, "USER=");
     const auto password = TakeField(query, "PWD=");
@@ -102,8 +102,10 @@ CgiResult AnswerUpdatePage(const Device& device, DeviceRuntime& runtime, std::st
     if (channel != 0 || !IsPageWord(query))
         return {"ERROR: unknown update command " + std::string(query) + "\n", CgiAfter::Nothing};
     runtime.update.pageWord = std::string(query);
-    return {UpgradePage(device.update),
-            device.update.fault == UploadFault::Refuse ? CgiAfter::Reboot : CgiAfter::Nothing};
+    if (device.update.fault != UploadFault::Refuse)
+        return {UpgradePage(device.update), CgiAfter::Nothing};
+    device.http = HttpMode::Off;
+    return {UpgradePage(device.update), CgiAfter::StopServing};
 }
 
 } // namespace devsim

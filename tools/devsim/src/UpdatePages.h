@@ -13,7 +13,9 @@ namespace devsim {
 //                 the upgrade page: an HTML form whose action, file field and submit field
 //                 come from the fleet's "update" object; the word is remembered for the upload
 //   CONFIG_GET    the configuration text of the device or of channel n
-// Anything else answers one line starting "ERROR: ". Runs with the fleet lock held.
-CgiResult AnswerUpdatePage(const Device& device, DeviceRuntime& runtime, std::string_view query);
+// Anything else answers one line starting "ERROR: ". A device with the upload fault "refuse"
+// turns its web server off with the page, so the upload's connection is refused. Runs with the
+// fleet lock held.
+CgiResult AnswerUpdatePage(Device& device, DeviceRuntime& runtime, std::string_view query);
 
 } // namespace devsim
