@@ -212,6 +212,27 @@ TEST_F(Upload, SendsExactlyTheAnnouncedBytes)
         EXPECT_LT(progress[i - 1].first, progress[i].first);
 }
 
+// The example: 1000 bytes named x.upg, fields file1 and submit, make a body of 1307 bytes.
+TEST_F(Upload, TheExampleOnTheWire)
+{
+    const fs::path folder = fs::path(file).parent_path() / ("quillon-example-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string example = (folder / "x.upg").string();
+    std::ofstream(example, std::ios::binary) << content.substr(0, 1000);
+    std::string received;
+    {
+        FakeDevice device(Device::Accepts);
+        EXPECT_EQ(Send(device.Port(), example), TaskStatus::Success);
+        received = device.Received();
+    }
+    fs::remove_all(folder);
+    const std::size_t head = received.find("\r\n\r\n") + 4;
+    EXPECT_NE(received.substr(0, head).find("\r\nContent-Length: 1307\r\n"), std::string::npos) << received;
+    EXPECT_EQ(received.size() - head, 1307u);
+    EXPECT_NE(received.find("filename=\"x.upg\""), std::string::npos);
+    EXPECT_EQ(received.back(), '\0');
+}
+
 TEST_F(Upload, TheAnswerDecides)
 {
     {
