@@ -111,17 +111,20 @@ int CheckUpgradeRule(UpdateKind kind, const std::string& deviceText, const std::
     return skipsStep ? TaskStatus::ConflictUpgradeRule : TaskStatus::Success;
 }
 
+bool ReportsFileVersion(std::string_view reported, std::string_view fileName)
+{
+    if (reported.find("R2K-480") != std::string_view::npos)
+        return BeforeLastHyphen(reported) == BeforeLastHyphen(fileName);
+    return reported == fileName;
+}
+
 int ConfirmUpgrade(const UpgradeJob& job, const UpgradeContext& context)
 {
     const auto version = QueryDeviceVersion(context.access, job.address, job.kind, context.clock);
     if (!version)
         return 0;
-    const std::string name = FileNamePart(job.file, false);
-    const std::string& reported = version->asFileName;
-    const bool same = reported.find("R2K-480") != std::string::npos
-                          ? BeforeLastHyphen(reported) == BeforeLastHyphen(name)
-                          : reported == name;
-    if (!same && job.kind != UpdateKind::ConfigSet)
+    if (!ReportsFileVersion(version->asFileName, FileNamePart(job.file, false)) &&
+        job.kind != UpdateKind::ConfigSet)
         return TaskStatus::UpgradeFail;
     if (job.kind == UpdateKind::Firmware)
         context.status.SetFirmwareCell(job.key, version->reported);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillon {
@@ -43,6 +44,10 @@ std::vector<UpgradeJob> MakeUpgradeJobs(const DeviceList& list, UpdateKind kind,
 // 521 when an ISP file of board "0300" would skip the forced steps 1.01.04 and 1.01.06,
 // else 508.
 int CheckUpgradeRule(UpdateKind kind, const std::string& deviceText, const std::string& fileName);
+
+// Whether the version a device reports (in file-name form) is that of the file it was sent:
+// the same text, or for an R2K-480 the same text before the last '-' on both sides.
+bool ReportsFileVersion(std::string_view reported, std::string_view fileName);
 
 // 0 while the device does not answer, 508 when it reports the file's version (any version
 // for a restore), 527 when it reports another one. A confirmed firmware upgrade shows the

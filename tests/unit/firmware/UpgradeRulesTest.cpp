@@ -32,6 +32,29 @@ TEST(UpgradeRules, Board0300MustTakeTheForcedStepsFirst)
         EXPECT_EQ(CheckUpgradeRule(c.kind, c.device, c.file), c.result) << c.device << " " << c.file;
 }
 
+TEST(UpgradeRules, TheReportedVersionMustBeTheFiles)
+{
+    struct Case
+    {
+        const char* reported;
+        const char* file;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"R9K-110-V2.00-K3", "R9K-110-V2.00-K3", true},
+        {"R9K-110-V2.00-K3", "R9K-110-V2.01-K3", false},
+        {"R9K-110-V2.00-K3", "r9k-110-V2.00-K3", false},
+        // An R2K-480 is compared without what follows its last '-'.
+        {"R2K-480-V3.13.17-K3", "R2K-480-V3.13.17-K5", true},
+        {"R2K-480-V3.13.17-K3", "R2K-480-V3.13.18-K3", false},
+        {"R2K-480", "R2K-481", true}, // no '-' after the platform: both cut to "R2K"
+        {"ISP-U-0211-V1.02.00", "ISP-U-0211-V1.02.00", true},
+        {"", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportsFileVersion(c.reported, c.file), c.confirmed) << c.reported << " " << c.file;
+}
+
 std::vector<ScannedDevice> Devices(std::initializer_list<const char*> firmwares)
 {
     std::vector<ScannedDevice> devices;
