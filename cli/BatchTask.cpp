@@ -1,6 +1,8 @@
 #include "cli/BatchTask.h"
 
 #include "app/StringCatalogue.h"
+#include "cli/TerminalLines.h"
+#include "firmware/UpgradeThreads.h"
 
 #include <chrono>
 #include <iostream>
@@ -29,14 +31,17 @@ public:
 
     void StatusShown(DeviceKey key, int statusId) override
     {
-        std::cerr << Address(key) << ": " << LoadUiString(statusId) << '\n';
+        // A new status ends whatever upload progress the device showed.
+        m_lines.EndLive(key);
+        m_lines.Print(Address(key) + ": " + LoadUiString(statusId));
     }
     void AssignReplyHandled(DeviceKey key, std::uint32_t result) override
     {
         if (result == 0)
-            std::cerr << Address(key) << ": the device accepted the new address\n";
+            m_lines.Print(Address(key) + ": the device accepted the new address");
         else
-            std::cerr << Address(key) << ": the device refused the new address (result " << result << ")\n";
+            m_lines.Print(Address(key) + ": the device refused the new address (result " +
+                          std::to_string(result) + ")");
     }
 
 private:
@@ -46,6 +51,7 @@ private:
     }
 
     const DeviceListOwner& m_owner;
+    TerminalLines& m_lines = TerminalLines::StandardError();
 };
 
 } // namespace
@@ -64,17 +70,23 @@ int RunBatchTask(CliSession& session, const BatchTask& task)
     StatusSink status(session.Ui(), owner);
     WorkerThreads threads;
     task.setup(threads, status);
+    // The firmware engine's jobs run in its own list, which every wait includes.
+    WorkerThreads& jobs = UpgradeThreads();
+    const std::size_t jobsBefore = jobs.Count();
     std::size_t reported = 0;
     session.Ui().ServeUntil(
         [&] {
-            const std::size_t ended = threads.EndedCount();
-            if (ended != reported && ended < threads.Count())
-                std::cerr << "quillon-cli: " << ended << " of " << threads.Count() << " devices done\n";
+            const std::size_t count = threads.Count() + jobs.Count() - jobsBefore;
+            const std::size_t ended = threads.EndedCount() + jobs.EndedCount() - jobsBefore;
+            if (ended != reported && ended < count)
+                TerminalLines::StandardError().Print("quillon-cli: " + std::to_string(ended) + " of " +
+                                                     std::to_string(count) + " devices done");
             reported = ended;
-            return threads.AllEnded();
+            return threads.AllEnded() && jobs.AllEnded();
         },
         std::chrono::milliseconds(500));
     threads.JoinAll();
+    jobs.JoinEnded();
 
     int failed = 0;
     for (const DeviceKey key : ticked) {

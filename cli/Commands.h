@@ -35,5 +35,7 @@ void AddManualDeviceCommands(CLI::App& app, int& exitStatus);
 void AddRebootCommands(CLI::App& app, int& exitStatus);
 void AddAddressCommand(CLI::App& app, int& exitStatus);
 void AddSettingsCommand(CLI::App& app, int& exitStatus);
+// upgrade, backup and restore.
+void AddFirmwareCommands(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

@@ -73,7 +73,8 @@ nlohmann::json JsonOf(const DeviceList& list, DeviceKey key)
     return json;
 }
 
-void PrintJson(std::ostream& out, const DeviceListOwner& owner, const std::string& adapterAddress)
+void PrintJson(std::ostream& out, const DeviceListOwner& owner, const std::string& adapterAddress,
+               const std::vector<std::string>* files)
 {
     const DeviceList& list = owner.List();
     nlohmann::json devices = nlohmann::json::array();
@@ -84,6 +85,12 @@ void PrintJson(std::ostream& out, const DeviceListOwner& owner, const std::strin
         {"adapter", adapterAddress},
         {"devices", devices},
     };
+    if (files) {
+        nlohmann::json written = document;
+        written["files"] = *files;
+        out << written.dump(2) << '\n';
+        return;
+    }
     out << document.dump(2) << '\n';
 }
 
@@ -143,11 +150,16 @@ void PrintTable(std::ostream& out, const DeviceListOwner& owner)
 } // namespace
 
 void PrintDeviceList(std::ostream& out, const DeviceListOwner& owner, const std::string& adapterAddress,
-                     OutputFormat format)
+                     OutputFormat format, const std::vector<std::string>* files)
 {
+    if (files && format != OutputFormat::Json) {
+        for (const std::string& file : *files)
+            out << file << '\n';
+        out << '\n';
+    }
     switch (format) {
     case OutputFormat::Json:
-        PrintJson(out, owner, adapterAddress);
+        PrintJson(out, owner, adapterAddress, files);
         break;
     case OutputFormat::Csv:
         PrintCsv(out, owner);

@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     AddRebootCommands(app, exitStatus);
     AddAddressCommand(app, exitStatus);
     AddSettingsCommand(app, exitStatus);
+    AddFirmwareCommands(app, exitStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -60,6 +60,8 @@ public:
     // A ticked device answered an address assignment: result 0 is an acceptance (its row is
     // now blocked), any other value a refusal (the row stays usable).
     virtual void AssignReplyHandled(DeviceKey /*key*/, std::uint32_t /*result*/) {}
+    // A file upload to a device went on: `sent` bytes of the file's `total` are out.
+    virtual void UploadProgress(DeviceKey /*key*/, std::uint64_t /*sent*/, std::uint64_t /*total*/) {}
 };
 
 struct DeviceListObservers;

@@ -285,6 +285,12 @@ void DeviceListOwner::SetFirmwareCell(DeviceKey key, std::string_view text)
     });
 }
 
+void DeviceListOwner::ShowUploadProgress(DeviceKey key, std::uint64_t sent, std::uint64_t total)
+{
+    if (m_list.Find(key))
+        m_observers->Notify([&](DeviceListObserver& o) { o.UploadProgress(key, sent, total); });
+}
+
 void DeviceListOwner::BlockRow(DeviceKey key)
 {
     DeviceRecord* record = m_list.Find(key);

@@ -31,6 +31,8 @@ public:
     void SetStatus(DeviceKey key, int statusId);
     // The firmware version cell after an upgrade (a UM_SET_CELL_TEXT).
     void SetFirmwareCell(DeviceKey key, std::string_view text);
+    // How far a file upload to a device has gone; the list itself does not change.
+    void ShowUploadProgress(DeviceKey key, std::uint64_t sent, std::uint64_t total);
     // Blocks a row: grey text, details and address buttons disabled, refused by batch tasks.
     void BlockRow(DeviceKey key);
     // Forgets a device added by hand and deletes its row with its channel rows and their

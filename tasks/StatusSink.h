@@ -4,6 +4,7 @@
 #include "app/UiThread.h"
 #include "devices/DeviceListOwner.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quillon {
@@ -21,6 +22,10 @@ public:
     void SetFirmwareCell(DeviceKey key, const std::string& text)
     {
         m_ui.Send([&] { m_owner.SetFirmwareCell(key, text); });
+    }
+    void UploadProgress(DeviceKey key, std::uint64_t sent, std::uint64_t total)
+    {
+        m_ui.Send([&] { m_owner.ShowUploadProgress(key, sent, total); });
     }
     UiThread& Ui() { return m_ui; }
     DeviceListOwner& Owner() { return m_owner; }

@@ -118,6 +118,10 @@ std::string SystemLog(const Device& device, const DeviceRuntime& runtime)
     text += "[    0.050] firmware " + device.firmware + "\n";
     if (!device.ispFirmware.empty())
         text += "[    0.210] ISP Firmware Version " + device.ispFirmware + "\n";
+    if (!device.update.ispResource.empty())
+        text += "[    0.211] ISP Device Resource Version " + device.update.ispResource + "\n";
+    if (!device.update.ispHardware.empty())
+        text += "[    0.212] ISP Hardware Version " + device.update.ispHardware + "\n";
     text += "[    1.000] network " + FormatIpv4(device.address) + "/" + std::to_string(device.prefixLength) +
             " up\n";
     text += "[    1.200] web server on port " + std::to_string(ListenPort(device)) + "\n";

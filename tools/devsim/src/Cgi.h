@@ -29,7 +29,8 @@ namespace devsim {
 enum class CgiAfter
 {
     Nothing,
-    Reboot // once the answer has gone out
+    Reboot,     // once the answer has gone out
+    StopServing // the web server closes before the answer goes out (the device's http is now off)
 };
 
 struct CgiResult

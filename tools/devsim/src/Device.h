@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UpdateBehaviour.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -152,6 +154,9 @@ struct Device
     std::vector<ReplyOverride> replyOverrides;
     // Recorders: replaces the whole tagged text.
     std::optional<std::string> recorderText;
+
+    // The upgrade page, uploads and configuration (the fleet's "update" object).
+    UpdateBehaviour update;
 };
 
 } // namespace devsim

@@ -4,6 +4,7 @@
 #include "DiscoveryWire.h"
 #include "Ipv4.h"
 #include "SettingsCommands.h"
+#include "UpdateFleet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -84,6 +85,7 @@ constexpr FieldRule kFieldRules[] = {
     {"assign_delay_ms", kAll},
     {"dhcp_address", kAll},
     {"dhcp_netmask", kAll},
+    {"update", kAll},
 };
 
 constexpr uint32_t kMaxDelayMs = 3600 * 1000;
@@ -658,6 +660,8 @@ Device ReadDevice(const json& object, const json& defaults, std::size_t index)
     device.cgi = DateDialectSeeds(device.dateDialect);
     device.capabilityBusy = static_cast<uint32_t>(reader.OptInteger("capability_busy", 0, 1000).value_or(0));
     ReadCgiSeeds(reader, device);
+    if (const json* update = reader.Find("update"))
+        device.update = ParseUpdateBehaviour(*update, reader.Where());
 
     device.rebootMs = static_cast<uint32_t>(reader.OptInteger("reboot_ms", 0, kMaxDelayMs).value_or(3000));
     device.rebootNeverReturns = reader.OptBool("reboot_never_returns").value_or(false);

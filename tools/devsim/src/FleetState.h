@@ -3,6 +3,7 @@
 #include "CgiStore.h"
 #include "Fleet.h"
 #include "Scheduler.h"
+#include "UpdateState.h"
 
 #include <cstdint>
 #include <mutex>
@@ -22,10 +23,14 @@ enum class Phase
 // stay in its Device).
 struct DeviceRuntime
 {
-    explicit DeviceRuntime(const Device& device) : store(device), capabilityBusyLeft(device.capabilityBusy) {}
+    explicit DeviceRuntime(const Device& device)
+        : store(device), update(InitialUpdateState(device)), capabilityBusyLeft(device.capabilityBusy)
+    {
+    }
 
     Phase phase = Phase::Up;
     CgiStore store;
+    UpdateState update;
     Scheduler::Clock::time_point bootedAt = Scheduler::Clock::now();
     uint32_t boots = 1;
     uint32_t capabilityBusyLeft;

@@ -2,6 +2,8 @@
 
 #include "Cgi.h"
 #include "Ipv4.h"
+#include "UpdatePages.h"
+#include "UploadSession.h"
 
 #include <microhttpd.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
@@ -32,7 +35,18 @@ struct RequestContext
     std::string uri; // as sent: path and query, nothing decoded
     bool answered = false;
     std::optional<std::size_t> rebootDevice; // reboots once the answer is out
+    std::unique_ptr<UploadSession> upload;   // a POST whose body is coming in
+    std::size_t uploadDevice = 0;
 };
+
+std::optional<std::uint64_t> ContentLength(const char* text)
+{
+    if (!text || !*text)
+        return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(text, &end, 10);
+    return *end == '\0' ? std::optional<std::uint64_t>(length) : std::nullopt;
+}
 
 const char* Realm(DeviceKind kind)
 {
@@ -67,10 +81,14 @@ MHD_Result Send(MHD_Connection* connection, unsigned status, const std::string& 
 }
 
 MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* /*url*/, const char* method,
-                         const char* /*version*/, const char* /*uploadData*/, size_t* uploadDataSize,
+                         const char* /*version*/, const char* uploadData, size_t* uploadDataSize,
                          void** context)
 {
     auto* request = static_cast<RequestContext*>(*context);
+    if (request && request->upload)
+        return static_cast<HttpServer*>(cls)->ContinueUpload(connection, request, uploadData, uploadDataSize)
+                   ? MHD_YES
+                   : MHD_NO;
     if (request && request->answered) {
         *uploadDataSize = 0; // a body after the answer is read and dropped
         return MHD_YES;
@@ -343,6 +361,19 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
         log(404, 0);
         return Send(connection, MHD_HTTP_NOT_FOUND, "404 Not Found\n");
     }
+    if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0) {
+        // An upload through the upgrade form: its body streams into the session.
+        const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
+        const char* length =
+            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        std::lock_guard lock(m_state.mutex);
+        if (m_state.HttpOwner(endpoint) != index)
+            return MHD_NO;
+        request->upload = std::make_unique<UploadSession>(m_state.fleet.devices[index], m_state.runtime[index],
+                                                          request->uri, type ? type : "", ContentLength(length));
+        request->uploadDevice = index;
+        return MHD_YES;
+    }
     if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
         log(405, 0);
         return Send(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "405 Method Not Allowed\n");
@@ -403,7 +434,8 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
     const char* cgi = path == "/cgi-bin/cmd/system"    ? "system"
                       : path == "/cgi-bin/cmd/encoder" ? "encoder"
                                                        : nullptr;
-    if (!cgi) {
+    const bool update = path == "/cgi-bin/update";
+    if (!cgi && !update) {
         log(404, 0);
         return Send(connection, MHD_HTTP_NOT_FOUND, "404 Not Found\n");
     }
@@ -413,13 +445,43 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
         std::lock_guard lock(m_state.mutex);
         if (m_state.HttpOwner(endpoint) != index)
             return MHD_NO; // went down while this answer was delayed
-        result =
-            RunCgi(m_state.fleet.devices[index], m_state.runtime[index], cgi, query, Scheduler::Clock::now());
+        result = update ? AnswerUpdatePage(m_state.fleet.devices[index], m_state.runtime[index], query)
+                        : RunCgi(m_state.fleet.devices[index], m_state.runtime[index], cgi, query,
+                                 Scheduler::Clock::now());
     }
     if (result.after == CgiAfter::Reboot)
         request->rebootDevice = index;
+    if (result.after == CgiAfter::StopServing)
+        Reconcile(); // closes the device's listening socket before the client has the answer
     log(200, result.body.size());
     return Send(connection, MHD_HTTP_OK, result.body);
+}
+
+int HttpServer::ContinueUpload(MHD_Connection* connection, void* context, const char* data, size_t* size)
+{
+    auto* request = static_cast<RequestContext*>(context);
+    if (*size > 0) {
+        request->upload->Feed(std::string_view(data, *size));
+        *size = 0;
+        return MHD_YES;
+    }
+    const std::size_t index = request->uploadDevice;
+    UploadAnswer answer;
+    {
+        std::lock_guard lock(m_state.mutex);
+        answer = request->upload->Finish(m_state.fleet.devices[index], m_state.runtime[index]);
+    }
+    std::fprintf(stderr, "devsim: upload devices[%zu] %s\n", index, request->upload->Summary().c_str());
+    request->upload.reset();
+    if (answer.silent) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info)
+            WaitWhileConnected(info->connect_fd, -1);
+        return MHD_NO;
+    }
+    if (answer.reboot)
+        request->rebootDevice = index;
+    return Send(connection, MHD_HTTP_OK, answer.body);
 }
 
 void HttpServer::RequestDone(void* context)

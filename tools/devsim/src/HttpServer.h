@@ -48,6 +48,8 @@ public:
     // libmicrohttpd's callbacks.
     int HandleRequest(MHD_Connection* connection, const char* method, void** context);
     void RequestDone(void* context);
+    // The next piece of an upload's body (context: the request's), or, when none is left, its answer.
+    int ContinueUpload(MHD_Connection* connection, void* context, const char* data, size_t* size);
 
 private:
     struct Listener
