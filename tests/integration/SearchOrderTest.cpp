@@ -38,7 +38,8 @@ json Fleet()
     // Answers first and takes long to ask, so the answers after it wait behind it unlisted.
     devices.push_back(Camera("192.168.0.70", "00:1A:2B:00:07:00", "SLOW", {{"http_delay_ms", 40}}));
     // A recorder, then a camera on its address: the camera conflicts with a recorder that is
-    // not listed yet when the camera's answer is taken, and must not be asked.
+    // not listed yet when the camera's answer is taken, and must not be asked. The answers
+    // are far enough apart to keep their order on a loaded machine.
     devices.push_back({{"kind", "recorder"},
                        {"address", "192.168.0.71"},
                        {"mac", "00:1A:2B:00:07:01"},
@@ -47,10 +48,10 @@ json Fleet()
                        {"serial", "REC"},
                        {"name", "Recorder"},
                        {"answer_delay_ms", 40}});
-    devices.push_back(Camera("192.168.0.71", "00:1A:2B:00:07:02", "BEHIND-REC", {{"answer_delay_ms", 80}}));
+    devices.push_back(Camera("192.168.0.71", "00:1A:2B:00:07:02", "BEHIND-REC", {{"answer_delay_ms", 250}}));
     // Two cameras on one address: the first is asked, the second is not; both end marked.
-    devices.push_back(Camera("192.168.0.72", "00:1A:2B:00:07:03", "FIRST", {{"answer_delay_ms", 120}}));
-    devices.push_back(Camera("192.168.0.72", "00:1A:2B:00:07:04", "SECOND", {{"answer_delay_ms", 160}}));
+    devices.push_back(Camera("192.168.0.72", "00:1A:2B:00:07:03", "FIRST", {{"answer_delay_ms", 300}}));
+    devices.push_back(Camera("192.168.0.72", "00:1A:2B:00:07:04", "SECOND", {{"answer_delay_ms", 350}}));
     devices.push_back({{"kind", "encoder"},
                        {"address", "192.168.0.73"},
                        {"mac", "00:1A:2B:00:07:05"},
