@@ -23,6 +23,17 @@ constexpr int ConnectionFail = 524;
 constexpr int FileUploadFail = 525;
 constexpr int Timeout = 526;
 constexpr int UpgradeFail = 527;
+// The device settings pages' failures.
+constexpr int DateTimeFailed = 528;
+constexpr int MotionFailed = 529;
+constexpr int AudioFailed = 530;
+constexpr int StreamFailed = 531;
+constexpr int EncoderFailed = 532;
+constexpr int ResolutionFailed = 533;
+constexpr int FrameRateFailed = 534;
+constexpr int BitrateFailed = 535;
+constexpr int QualityFailed = 536;
+constexpr int UrlCommandFailed = 537;
 constexpr int InfoAuthenticationFailed = 538;
 constexpr int Processing = 539;
 constexpr int ManualAdded = 540;

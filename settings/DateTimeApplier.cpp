@@ -2,7 +2,7 @@
 
 #include "cgi/CgiUrl.h"
 #include "settings/DateTimePage.h"
-#include "settings/SettingsStatus.h"
+#include "devices/TaskStatus.h"
 
 #include <cstdio>
 
@@ -75,11 +75,11 @@ int ApplyDateTime(const SettingsTask& task, SettingsRequests& requests)
     // A zone index outside the list comes only from a hand-edited file: no zone is made up.
     const std::optional<std::string> zone = TimeZoneValue(task.dateTime.timeZone);
     if (!zone)
-        return SettingsStatus::DateTimeFailed;
+        return TaskStatus::DateTimeFailed;
     // Only whether the probe is answered counts: a failed probe means the older dialect.
     const bool currentDialect = requests.Get(kDateProbeTarget).result > 0;
     const HttpReply reply = requests.Get(DateTimeTarget(task.dateTime, *zone, currentDialect));
-    return reply.result > 0 ? 0 : SettingsStatus::DateTimeFailed;
+    return reply.result > 0 ? 0 : TaskStatus::DateTimeFailed;
 }
 
 } // namespace quillon

@@ -18,7 +18,7 @@ std::string DaylightSavingFragment(const DateTimeSettings& block);
 // older DATE_TYPE form, then the daylight-saving fragment. `zone` is the time zone's value.
 std::string DateTimeTarget(const DateTimeSettings& block, const std::string& zone, bool currentDialect);
 
-// 0, or SettingsStatus::DateTimeFailed.
+// 0, or TaskStatus::DateTimeFailed.
 int ApplyDateTime(const SettingsTask& task, SettingsRequests& requests);
 
 } // namespace quillon

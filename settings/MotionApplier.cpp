@@ -1,6 +1,6 @@
 #include "settings/MotionApplier.h"
 
-#include "settings/SettingsStatus.h"
+#include "devices/TaskStatus.h"
 
 #include <cstdio>
 #include <string>
@@ -57,16 +57,16 @@ int ApplyMotionChannel(const SettingsTask& task, SettingsRequests& requests, int
     const HttpReply info = requests.Get(kSystemInfoTarget);
     if (info.result > 0) {
         if (BlocksMotion(info.body))
-            return SettingsStatus::MotionFailed;
+            return TaskStatus::MotionFailed;
         pir = info.body.find("MD_SENSOR") != std::string::npos;
     }
     const HttpReply resolution = requests.Get(ChannelTarget(channel) + "&VIDEO_RESOLUTION");
     if (resolution.result <= 0)
-        return SettingsStatus::MotionFailed;
+        return TaskStatus::MotionFailed;
     // Without a size the full image has none: nothing is sent rather than a made-up window.
     const std::optional<MotionRect> fullImage = FullImageOf(resolution.body);
     if (!fullImage)
-        return SettingsStatus::MotionFailed;
+        return TaskStatus::MotionFailed;
     // The windows are the channel's own, so they are read on the channel they are written to.
     const HttpReply motion = requests.Get(ChannelTarget(channel) + "&MOTION_CONFIG");
     const MotionWindows current = CurrentWindowsOf(motion.result > 0 ? motion.body : "");
@@ -78,7 +78,7 @@ int ApplyMotionChannel(const SettingsTask& task, SettingsRequests& requests, int
     if (pir)
         target += "&PIR_MD_CONFIG=" + std::to_string(block.pirEnabled ? 1 : 0) + "," +
                   std::to_string(block.pirSensitivity) + "," + std::to_string(block.pirTimer);
-    return requests.Get(target).result > 0 ? 0 : SettingsStatus::MotionFailed;
+    return requests.Get(target).result > 0 ? 0 : TaskStatus::MotionFailed;
 }
 
 int ApplyMotion(const SettingsTask& task, SettingsRequests& requests)

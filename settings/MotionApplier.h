@@ -14,7 +14,7 @@ namespace quillon {
 std::string BuildRegionConfig(const MotionRect& fullImage, const MotionWindows& current,
                               const MotionSettings& block, int window);
 
-// 0, or SettingsStatus::MotionFailed.
+// 0, or TaskStatus::MotionFailed.
 int ApplyMotionChannel(const SettingsTask& task, SettingsRequests& requests, int channel);
 int ApplyMotion(const SettingsTask& task, SettingsRequests& requests);
 

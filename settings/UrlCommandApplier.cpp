@@ -1,7 +1,7 @@
 #include "settings/UrlCommandApplier.h"
 
 #include "cgi/CgiUrl.h"
-#include "settings/SettingsStatus.h"
+#include "devices/TaskStatus.h"
 
 namespace quillon {
 
@@ -13,7 +13,7 @@ std::string UrlCommandTarget(const UrlCommandSettings& block)
 
 int ApplyUrlCommand(const SettingsTask& task, SettingsRequests& requests)
 {
-    return requests.Get(UrlCommandTarget(task.urlCommand)).result > 0 ? 0 : SettingsStatus::UrlCommandFailed;
+    return requests.Get(UrlCommandTarget(task.urlCommand)).result > 0 ? 0 : TaskStatus::UrlCommandFailed;
 }
 
 } // namespace quillon

@@ -13,7 +13,7 @@ namespace quillon {
 // request line are percent-encoded.
 std::string UrlCommandTarget(const UrlCommandSettings& block);
 
-// 0, or SettingsStatus::UrlCommandFailed.
+// 0, or TaskStatus::UrlCommandFailed.
 int ApplyUrlCommand(const SettingsTask& task, SettingsRequests& requests);
 
 } // namespace quillon

@@ -2,7 +2,7 @@
 
 #include "cgi/CgiUrl.h"
 #include "cgi/DeviceInfoQuery.h"
-#include "settings/SettingsStatus.h"
+#include "devices/TaskStatus.h"
 #include "settings/VideoAudioPage.h"
 #include "settings/VideoCapability.h"
 #include "settings/VideoQueries.h"
@@ -82,11 +82,11 @@ void SendAudio(StreamRequests& send, char platform, int channel, const VideoAudi
 {
     const std::string target = ChannelTarget("system", channel);
     send.Send(target + "&V2_AUDIO_ENABLED=" + std::to_string(block.audioEnabled ? 1 : 0),
-              SettingsStatus::AudioFailed);
+              TaskStatus::AudioFailed);
     if (platform != 'W')
         send.Send(target + "&AUDIO_IN_SENSITIVITY=" + TargetFieldText(block.audioInSensitivity) +
                       "&AUDIO_OUT_VOLUME=" + std::to_string(block.audioOutVolume),
-                  SettingsStatus::AudioFailed);
+                  TaskStatus::AudioFailed);
 }
 
 } // namespace
@@ -121,20 +121,20 @@ int ApplyStreamSettings(char platform, const StreamSettings& stream, int channel
         std::string("/cgi-bin/cmd/encoder?VIDEO_STREAM=") + (block.dualStream ? "DUAL" : "SINGLE");
     const std::string encoder = EncoderFor(platform, stream.encoder);
     if (platform == 'K') {
-        send.Send(streamTarget, SettingsStatus::ResolutionFailed);
+        send.Send(streamTarget, TaskStatus::ResolutionFailed);
         if (send.Status() == 0)
             send.Send(encoderTarget + "&VIDEO_ENCODER=" + TargetFieldText(encoder) +
                           "&VIDEO_RESOLUTION=" + TargetFieldText(PickResolution(requests, channel, stream)),
-                      SettingsStatus::ResolutionFailed);
+                      TaskStatus::ResolutionFailed);
     } else {
         if (platform == 'T')
-            send.Send(streamTarget, SettingsStatus::StreamFailed);
+            send.Send(streamTarget, TaskStatus::StreamFailed);
         send.Send(encoderTarget + "&VIDEO_ENCODER=" + TargetFieldText(encoder),
-                  SettingsStatus::EncoderFailed);
+                  TaskStatus::EncoderFailed);
         if (send.Status() == 0)
             send.Send(encoderTarget +
                           "&VIDEO_RESOLUTION=" + TargetFieldText(PickResolution(requests, channel, stream)),
-                      SettingsStatus::ResolutionFailed);
+                      TaskStatus::ResolutionFailed);
     }
 
     if (send.Status() == 0) {
@@ -142,15 +142,15 @@ int ApplyStreamSettings(char platform, const StreamSettings& stream, int channel
         const std::optional<int> frameRate = FrameRateFor(requests, channel, stream.frameRate);
         if (frameRate)
             send.Send(encoderTarget + "&VIDEO_FPS_NUM=" + std::to_string(*frameRate),
-                      SettingsStatus::FrameRateFailed);
+                      TaskStatus::FrameRateFailed);
         else
-            send.Fail(SettingsStatus::FrameRateFailed);
+            send.Fail(TaskStatus::FrameRateFailed);
     }
     if (platform != 'W')
-        send.Send(encoderTarget + BuildQualityQuery(encoder, stream), SettingsStatus::QualityFailed);
+        send.Send(encoderTarget + BuildQualityQuery(encoder, stream), TaskStatus::QualityFailed);
     send.Send(encoderTarget +
                   (platform == 'W' ? BuildWBitrateQuery(stream) : BuildBitrateQuery(stream, task, platform)),
-              SettingsStatus::BitrateFailed);
+              TaskStatus::BitrateFailed);
     return send.Status();
 }
 
@@ -162,7 +162,7 @@ int ApplyVideoAudio(const SettingsTask& task, SettingsRequests& requests)
     const HttpReply info = requests.Get(kSystemInfoTarget);
     const DeviceCodes codes = ReadDeviceCodes(info.result > 0 ? info.body : "");
     if (!IsKnownPlatform(codes.platform) && codes.audio != '0')
-        return SettingsStatus::AudioFailed;
+        return TaskStatus::AudioFailed;
 
     if (!task.channels.empty()) {
         for (const int channel : task.channels) {

@@ -12,7 +12,6 @@
 #include "settings/DateTimePage.h"
 #include "settings/MotionPage.h"
 #include "settings/SettingsApplyCheck.h"
-#include "settings/SettingsStatus.h"
 #include "settings/SettingsWorker.h"
 
 #include <fstream>
@@ -180,7 +179,7 @@ TEST_F(SettingsInLab, OneBatchOfAllFourPagesReachesEachDeviceInItsOwnWay)
     EXPECT_EQ(history[Row("192.168.0.21")], (std::vector<int>{Processing, SettingsSuccess}));
     EXPECT_EQ(history[Row("192.168.0.22")], (std::vector<int>{Processing, SettingsSuccess}));
     EXPECT_EQ(history[Row("192.168.0.23")], (std::vector<int>{Processing, SettingsSuccess}));
-    EXPECT_EQ(history[Row("192.168.0.24")], (std::vector<int>{Processing, SettingsStatus::DateTimeFailed}));
+    EXPECT_EQ(history[Row("192.168.0.24")], (std::vector<int>{Processing, TaskStatus::DateTimeFailed}));
 
     const std::string daylight = "&DAYLIGHT_SAVING_CONFIG=1,1,7,1,02:00,7,2,3,5,02:00";
     const std::string windows =
@@ -330,7 +329,7 @@ TEST_F(SettingsInLab, CommandLineAppliesARecipeFile)
     EXPECT_NE(applied.err.find("192.168.0.31: " + LoadUiString(TaskStatus::SettingsSuccess)),
               std::string::npos)
         << applied.err;
-    EXPECT_NE(applied.err.find("192.168.0.33: " + LoadUiString(SettingsStatus::DateTimeFailed)),
+    EXPECT_NE(applied.err.find("192.168.0.33: " + LoadUiString(TaskStatus::DateTimeFailed)),
               std::string::npos)
         << applied.err;
     EXPECT_EQ(sentTo("192.168.0.31"), (Targets{"/cgi-bin/cmd/system?DATE_CONFIG",
@@ -341,7 +340,7 @@ TEST_F(SettingsInLab, CommandLineAppliesARecipeFile)
         if (row["address"] == "192.168.0.31")
             EXPECT_EQ(row["status_id"], TaskStatus::SettingsSuccess);
         else
-            EXPECT_EQ(row["status_id"], SettingsStatus::DateTimeFailed);
+            EXPECT_EQ(row["status_id"], TaskStatus::DateTimeFailed);
     }
 
     // A recipe written from another one with only the date page sends only that page.

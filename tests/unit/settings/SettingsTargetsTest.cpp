@@ -7,7 +7,6 @@
 #include "settings/DateTimeApplier.h"
 #include "settings/DateTimePage.h"
 #include "settings/MotionApplier.h"
-#include "settings/SettingsStatus.h"
 #include "settings/SettingsWorker.h"
 #include "settings/UrlCommandApplier.h"
 #include "settings/VideoAudioApplier.h"
@@ -133,12 +132,12 @@ TEST(DateTimeApplier, TheProbePicksTheDialect)
 
     ScriptedDevice refusing;
     refusing.On("/cgi-bin/cmd/system?DATE_CONFIG=", Failure());
-    EXPECT_EQ(ApplyDateTime(blocks.Task(), refusing), SettingsStatus::DateTimeFailed);
+    EXPECT_EQ(ApplyDateTime(blocks.Task(), refusing), TaskStatus::DateTimeFailed);
 
     // A zone outside the list is not made up: nothing is sent.
     blocks.dateTime.timeZone = 40;
     ScriptedDevice untouched;
-    EXPECT_EQ(ApplyDateTime(blocks.Task(), untouched), SettingsStatus::DateTimeFailed);
+    EXPECT_EQ(ApplyDateTime(blocks.Task(), untouched), TaskStatus::DateTimeFailed);
     EXPECT_TRUE(untouched.sent.empty());
 }
 
@@ -305,7 +304,7 @@ TEST(VideoAudioApplier, PlatformKSendsEncoderAndResolutionTogether)
     // A refused stream request is a resolution failure on K, and ends the stream.
     ScriptedDevice refusing = DeviceOf("K", "0");
     refusing.On("/cgi-bin/cmd/encoder?VIDEO_STREAM", Failure());
-    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), refusing), SettingsStatus::ResolutionFailed);
+    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), refusing), TaskStatus::ResolutionFailed);
     EXPECT_EQ(refusing.sent.size(), 2u);
 }
 
@@ -354,12 +353,12 @@ TEST(VideoAudioApplier, UnknownPlatformWithAudioIsRefusedAtOnce)
 {
     Blocks blocks = DefaultBlocks();
     ScriptedDevice unknown = DeviceOf("Z", "1");
-    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), unknown), SettingsStatus::AudioFailed);
+    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), unknown), TaskStatus::AudioFailed);
     EXPECT_EQ(unknown.sent, (Targets{"/cgi-bin/cmd/system?SYSTEM_INFO"}));
 
     ScriptedDevice silent;
     silent.On("/cgi-bin/cmd/system?SYSTEM_INFO", Failure(HttpResult::TransportFailed));
-    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), silent), SettingsStatus::AudioFailed);
+    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), silent), TaskStatus::AudioFailed);
     EXPECT_EQ(silent.sent.size(), 1u);
 
     // Without audio an unknown platform is served with no adjustment.
@@ -401,7 +400,7 @@ TEST(VideoAudioApplier, BusyCapabilityQueriesAreAskedAgain)
     ScriptedDevice busy = DeviceOf("B", "0");
     busy.On("/cgi-bin/cmd/system?CHANNEL=1&VIDEO_RESOLUTION_CAP", Answer("VIDEO_RESOLUTION_CAP='Error'\n"));
     busy.On("/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_RESOLUTION=", Failure());
-    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), busy), SettingsStatus::ResolutionFailed);
+    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), busy), TaskStatus::ResolutionFailed);
     EXPECT_EQ(busy.pauses, kCapabilityRepeats);
     EXPECT_EQ(
         std::count(busy.sent.begin(), busy.sent.end(), "/cgi-bin/cmd/system?CHANNEL=1&VIDEO_RESOLUTION_CAP"),
@@ -411,7 +410,7 @@ TEST(VideoAudioApplier, BusyCapabilityQueriesAreAskedAgain)
     // No frame-rate list: no frame rate is made up, and nothing later is sent.
     ScriptedDevice noList = DeviceOf("B", "0");
     noList.On("/cgi-bin/cmd/system?CHANNEL=1&VIDEO_FPS_CAP", Failure());
-    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), noList), SettingsStatus::FrameRateFailed);
+    EXPECT_EQ(ApplyVideoAudio(blocks.Task(), noList), TaskStatus::FrameRateFailed);
     EXPECT_EQ(noList.sent.back(), "/cgi-bin/cmd/system?CHANNEL=1&VIDEO_FPS_CAP");
 }
 
@@ -423,14 +422,14 @@ TEST(VideoAudioApplier, FirstFailureEndsTheStreamWithItsStatus)
         int status;
     };
     const Case cases[] = {
-        {"/cgi-bin/cmd/system?CHANNEL=1&V2_AUDIO_ENABLED", SettingsStatus::AudioFailed},
-        {"/cgi-bin/cmd/system?CHANNEL=1&AUDIO_IN", SettingsStatus::AudioFailed},
-        {"/cgi-bin/cmd/encoder?VIDEO_STREAM", SettingsStatus::StreamFailed},
-        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_ENCODER", SettingsStatus::EncoderFailed},
-        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_RESOLUTION=", SettingsStatus::ResolutionFailed},
-        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_FPS_NUM", SettingsStatus::FrameRateFailed},
-        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_H264", SettingsStatus::QualityFailed},
-        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_MAX", SettingsStatus::BitrateFailed},
+        {"/cgi-bin/cmd/system?CHANNEL=1&V2_AUDIO_ENABLED", TaskStatus::AudioFailed},
+        {"/cgi-bin/cmd/system?CHANNEL=1&AUDIO_IN", TaskStatus::AudioFailed},
+        {"/cgi-bin/cmd/encoder?VIDEO_STREAM", TaskStatus::StreamFailed},
+        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_ENCODER", TaskStatus::EncoderFailed},
+        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_RESOLUTION=", TaskStatus::ResolutionFailed},
+        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_FPS_NUM", TaskStatus::FrameRateFailed},
+        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_H264", TaskStatus::QualityFailed},
+        {"/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_MAX", TaskStatus::BitrateFailed},
     };
     for (const Case& c : cases) {
         Blocks blocks = DefaultBlocks();
@@ -508,24 +507,24 @@ TEST(MotionApplier, DevicesThatCannotTakeWindowsGetNoMotionRequest)
     Blocks blocks = DefaultBlocks();
     ScriptedDevice eptz;
     eptz.On("/cgi-bin/cmd/system?SYSTEM_INFO", Answer("STREAMING MODE = EPTZ Stream\n"));
-    EXPECT_EQ(ApplyMotion(blocks.Task(), eptz), SettingsStatus::MotionFailed);
+    EXPECT_EQ(ApplyMotion(blocks.Task(), eptz), TaskStatus::MotionFailed);
     EXPECT_EQ(eptz.sent.size(), 1u);
 
     ScriptedDevice noResolution;
     noResolution.On("/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_RESOLUTION", Failure());
-    EXPECT_EQ(ApplyMotion(blocks.Task(), noResolution), SettingsStatus::MotionFailed);
+    EXPECT_EQ(ApplyMotion(blocks.Task(), noResolution), TaskStatus::MotionFailed);
     EXPECT_EQ(noResolution.sent.size(), 2u);
 
     ScriptedDevice oddResolution;
     oddResolution.On("/cgi-bin/cmd/encoder?CHANNEL=1&VIDEO_RESOLUTION", Answer("VIDEO_RESOLUTION='auto'\n"));
-    EXPECT_EQ(ApplyMotion(blocks.Task(), oddResolution), SettingsStatus::MotionFailed);
+    EXPECT_EQ(ApplyMotion(blocks.Task(), oddResolution), TaskStatus::MotionFailed);
     EXPECT_EQ(oddResolution.sent.size(), 2u);
 
     // Channel by channel, stopping at the first failure.
     ScriptedDevice encoder;
     encoder.On("/cgi-bin/cmd/encoder?CHANNEL=", Answer("VIDEO_RESOLUTION='N704x480'\n"));
     encoder.On("/cgi-bin/cmd/encoder?CHANNEL=2&MOTION_CONFIG=", Failure());
-    EXPECT_EQ(ApplyMotion(blocks.Task({1, 2, 3}), encoder), SettingsStatus::MotionFailed);
+    EXPECT_EQ(ApplyMotion(blocks.Task({1, 2, 3}), encoder), TaskStatus::MotionFailed);
     EXPECT_EQ(encoder.sent.back().rfind("/cgi-bin/cmd/encoder?CHANNEL=2&MOTION_CONFIG=1,", 0), 0u);
 }
 
@@ -577,7 +576,7 @@ TEST(SettingsWorker, PagesInDeviceOrderUntilTheFirstFailure)
 
     ScriptedDevice dateFails;
     dateFails.On("/cgi-bin/cmd/system?DATE_", Failure());
-    EXPECT_EQ(ApplySettingsPages(blocks.Task(), dateFails), SettingsStatus::DateTimeFailed);
+    EXPECT_EQ(ApplySettingsPages(blocks.Task(), dateFails), TaskStatus::DateTimeFailed);
     EXPECT_EQ(dateFails.sent.size(), 2u); // the probe and the date request, nothing later
 }
 
