@@ -7,7 +7,9 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "controls/SkinPictures.h"
+#include "controls/MessageBox.h"
 #include "devices/NetworkAdapters.h"
+#include "firmware/UpgradeThreads.h"
 #include "devices/gui/DeviceGrid.h"
 #include "devices/gui/GridHeader.h"
 #include "devices/gui/WebPageLauncher.h"
@@ -311,8 +313,23 @@ void MainDialog::OnTaskButton(int controlId)
     case kRefreshId: RefreshFromUser(); break;
     case TaskCommand::Reset: m_runner->RunReboot(RebootVariant::Reset); break;
     case TaskCommand::SaveReboot: m_runner->RunReboot(RebootVariant::SaveReboot); break;
-    default: m_runner->RunWithoutDialog(controlId);
+    default: RunWithoutDialog(controlId);
     }
+}
+
+void MainDialog::RunWithoutDialog(int command)
+{
+    TaskSteps steps;
+    steps.command = command;
+    steps.dialog = [this, command] {
+        MessageBox notice(ToQString(LoadUiString(command)) +
+                              QStringLiteral(": this task's dialog comes in a later version of Quillon. "
+                                             "Nothing was sent to the devices."),
+                          ToQString(LoadUiString(command)), MessageBox::Style::Warning, this);
+        notice.exec();
+        return false;
+    };
+    m_runner->Run(steps);
 }
 
 void MainDialog::RemoveManualDevices(const std::string& address)
@@ -323,7 +340,11 @@ void MainDialog::RemoveManualDevices(const std::string& address)
 
 void MainDialog::CloseMainDialog()
 {
-    m_runner->RunBehindWaitBox([this] { m_session.StopDiscovery(); });
+    // Discovery stopped and the firmware engine's last jobs awaited, while the loop turns.
+    m_runner->RunBehindWaitBox([this] {
+        m_session.StopDiscovery();
+        UpgradeThreads().JoinAll();
+    });
     m_session.SaveSettings();
 }
 

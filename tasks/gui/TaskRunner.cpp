@@ -1,8 +1,7 @@
 #include "tasks/gui/TaskRunner.h"
 
-#include "app/StringCatalogue.h"
 #include "controls/MessageBox.h"
-#include "controls/QtText.h"
+#include "firmware/UpgradeThreads.h"
 #include "settings/Session.h"
 #include "tasks/ManualDevices.h"
 #include "tasks/StatusSink.h"
@@ -11,10 +10,29 @@
 #include <QPointer>
 
 namespace quillon {
+namespace {
+
+constexpr int kPrepareWaitText = 558;
+
+} // namespace
 
 TaskRunner::TaskRunner(Session& session, UiThread& ui, Clock& clock, QWidget* window)
     : QObject(window), m_session(session), m_ui(ui), m_clock(clock), m_window(window)
 {
+    // The engine's jobs outlive the task that started them; their ends reach the open wait box.
+    QPointer<TaskRunner> self(this);
+    UpgradeThreads().OnEnded([self] {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self && self->m_waitBox && self->m_waitThreads && self->m_waitThreads->AllEnded() &&
+                    UpgradeThreads().AllEnded())
+                    self->m_waitBox->Finish();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool TaskRunner::CheckTicked(int command)
@@ -26,16 +44,36 @@ bool TaskRunner::CheckTicked(int command)
     return true;
 }
 
+void TaskRunner::Run(const TaskSteps& steps)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    if (steps.prepare) {
+        MessageBox box(kPrepareWaitText, 0, MessageBox::Style::Wait, m_window);
+        WorkerThreads threads;
+        ShowWaitBoxUntilEnded(box, threads, [&] { threads.Start(steps.prepare); });
+    }
+    if (CheckTicked(steps.command) && (!steps.dialog || steps.dialog())) {
+        StatusSink status(m_ui, m_session.Owner());
+        MessageBox box(WaitTextOf(steps.command), 0, MessageBox::Style::Wait, m_window);
+        WorkerThreads threads; // joined before the box goes
+        ShowWaitBoxUntilEnded(box, threads, [&] { steps.setup(threads, status); });
+    }
+    m_running = false;
+    emit TaskEnded();
+}
+
 void TaskRunner::RunReboot(RebootVariant variant)
 {
-    const int command = variant == RebootVariant::Reset ? TaskCommand::Reset : TaskCommand::SaveReboot;
-    if (m_running || !CheckTicked(command))
-        return;
     const RebootTexts texts = TextsOf(variant);
-    MessageBox question(texts.question, texts.title, MessageBox::Style::Question, m_window);
-    if (question.exec() != QDialog::Accepted)
-        return;
-    RunWorkers(command, [&](WorkerThreads& threads, StatusSink& status) {
+    TaskSteps steps;
+    steps.command = variant == RebootVariant::Reset ? TaskCommand::Reset : TaskCommand::SaveReboot;
+    steps.dialog = [&] {
+        MessageBox question(texts.question, texts.title, MessageBox::Style::Question, m_window);
+        return question.exec() == QDialog::Accepted;
+    };
+    steps.setup = [&](WorkerThreads& threads, StatusSink& status) {
         // Each worker gets its own copy of what it needs from the list.
         const DeviceList& list = m_session.Owner().List();
         for (const DeviceKey key : list.TickedDevices()) {
@@ -43,37 +81,22 @@ void TaskRunner::RunReboot(RebootVariant variant)
                 MakeRebootTask(variant, key, list.GetCellText(key, ColumnId::Address).value_or(""));
             threads.Start([this, work, &status] { RebootWorker(work, m_session.Access(), status, m_clock); });
         }
-    });
+    };
+    Run(steps);
 }
 
 void TaskRunner::RunManualAddition(const std::string& address)
 {
     if (m_running)
         return;
-    RunWorkers(TaskCommand::ManualAddition, [&](WorkerThreads& threads, StatusSink&) {
+    m_running = true;
+    MessageBox box(WaitTextOf(TaskCommand::ManualAddition), 0, MessageBox::Style::Wait, m_window);
+    WorkerThreads threads;
+    ShowWaitBoxUntilEnded(box, threads, [&] {
         threads.Start([this, address] {
             ManualDeviceQuery(m_session.Access(), m_ui, m_session.Owner(), {{address, ""}}, ManualQueryMode::Addition);
         });
     });
-}
-
-void TaskRunner::RunWithoutDialog(int command)
-{
-    if (m_running || !CheckTicked(command))
-        return;
-    MessageBox notice(ToQString(LoadUiString(command)) + QStringLiteral(": this task's dialog comes in a later version "
-                                                                        "of Quillon. Nothing was sent to the devices."),
-                      ToQString(LoadUiString(command)), MessageBox::Style::Warning, m_window);
-    notice.exec();
-}
-
-void TaskRunner::RunWorkers(int command, const std::function<void(WorkerThreads&, StatusSink&)>& setup)
-{
-    m_running = true;
-    StatusSink status(m_ui, m_session.Owner());
-    MessageBox box(WaitTextOf(command), 0, MessageBox::Style::Wait, m_window);
-    WorkerThreads threads; // joined before the box goes
-    ShowWaitBoxUntilEnded(box, threads, [&] { setup(threads, status); });
     m_running = false;
     emit TaskEnded();
 }
@@ -93,16 +116,21 @@ void TaskRunner::ShowWaitBoxUntilEnded(MessageBox& box, WorkerThreads& threads, 
         QMetaObject::invokeMethod(
             target.data(),
             [target, &threads] {
-                if (target && threads.AllEnded())
+                if (target && threads.AllEnded() && UpgradeThreads().AllEnded())
                     target->Finish();
             },
             Qt::QueuedConnection);
     });
     start();
-    if (threads.Count() == 0)
+    if (threads.AllEnded() && UpgradeThreads().AllEnded() && threads.Count() == 0)
         return;
+    m_waitBox = &box;
+    m_waitThreads = &threads;
     box.exec();
+    m_waitBox = nullptr;
+    m_waitThreads = nullptr;
     threads.JoinAll();
+    UpgradeThreads().JoinEnded();
 }
 
 } // namespace quillon
