@@ -2,6 +2,7 @@
 
 #include "app/StringCatalogue.h"
 #include "controls/QtText.h"
+#include "devices/TaskStatus.h"
 
 #include <QColor>
 
@@ -86,10 +87,15 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     const bool statusColumn = column == columnCount() - 1;
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
         if (column == 0)
             return {};
-        return ToQString(List().CellText(key, column - 1).value_or(""));
+        QString text = ToQString(List().CellText(key, column - 1).value_or(""));
+        const auto upload = m_uploadPercent.find(key);
+        if (statusColumn && upload != m_uploadPercent.end() && record->statusId == TaskStatus::Uploading)
+            text += QStringLiteral(" %1 %").arg(upload->second);
+        return text;
+    }
     case Qt::CheckStateRole:
         if (column != 0 || !record->isDevice)
             return {};
@@ -169,6 +175,7 @@ void DeviceListModel::ListAboutToBeReset()
 void DeviceListModel::ListReset()
 {
     m_changed.clear();
+    m_uploadPercent.clear();
     endResetModel();
 }
 
@@ -220,8 +227,12 @@ void DeviceListModel::RowChanged(DeviceKey key, std::uint32_t parts)
         cover(0, 0);
     if (parts & RowPart::Blocked)
         cover(0, columnCount() - 1);
-    if (last < 0)
-        return;
+    if (last >= 0)
+        MarkChanged(key, first, last);
+}
+
+void DeviceListModel::MarkChanged(DeviceKey key, int first, int last)
+{
     const auto [entry, added] = m_changed.try_emplace(key, first, last);
     if (!added)
         entry->second = {std::min(entry->second.first, first), std::max(entry->second.second, last)};
@@ -255,6 +266,23 @@ void DeviceListModel::LayoutChanged()
     changePersistentIndexList(m_layoutIndexes, moved);
     m_layoutIndexes.clear();
     emit layoutChanged();
+}
+
+void DeviceListModel::StatusShown(DeviceKey key, int statusId)
+{
+    if (statusId != TaskStatus::Uploading)
+        m_uploadPercent.erase(key);
+}
+
+void DeviceListModel::UploadProgress(DeviceKey key, std::uint64_t sent, std::uint64_t total)
+{
+    const int percent = total ? static_cast<int>(std::min<std::uint64_t>(sent, total) * 100 / total) : 100;
+    auto [entry, added] = m_uploadPercent.try_emplace(key, percent);
+    if (!added && entry->second == percent)
+        return;
+    entry->second = percent;
+    const int status = columnCount() - 1;
+    MarkChanged(key, status, status);
 }
 
 } // namespace quillon

@@ -60,6 +60,10 @@ private:
     void RowChanged(DeviceKey key, std::uint32_t parts) override;
     void LayoutAboutToBeChanged() override;
     void LayoutChanged() override;
+    void StatusShown(DeviceKey key, int statusId) override;
+    void UploadProgress(DeviceKey key, std::uint64_t sent, std::uint64_t total) override;
+    // Marks cells of a row changed until the next flush.
+    void MarkChanged(DeviceKey key, int first, int last);
 
     // Emits the changes gathered during one pass of the event loop, one signal per row.
     void FlushChanges();
@@ -70,6 +74,8 @@ private:
     // Changed rows and their first and last changed column, until the next flush.
     std::map<DeviceKey, std::pair<int, int>> m_changed;
     QTimer m_flush;
+    // The uploads under way: each row's whole percent, shown beside its "Uploading" status.
+    std::map<DeviceKey, int> m_uploadPercent;
     bool m_moving = false;
     QModelIndexList m_layoutIndexes;
     DeviceListSubscription m_subscription;

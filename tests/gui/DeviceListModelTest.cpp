@@ -134,6 +134,29 @@ private slots:
         QCOMPARE(layout.count(), 1);
         QCOMPARE(DeviceListModel::KeyOf(model.index(0, 0)), b);
     }
+
+    void uploadProgressShowsBesideUploading()
+    {
+        DeviceListOwner owner;
+        DeviceListModel model(owner);
+        owner.BeginSearch(false);
+        const DeviceKey key = owner.MergeDeviceInfo(Report("10.0.0.1", "AA", "S1"), 0);
+        const int status = model.columnCount() - 1;
+        owner.SetStatus(key, 520);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        owner.ShowUploadProgress(key, 450, 1000);
+        owner.ShowUploadProgress(key, 459, 1000); // the same whole percent: nothing new to show
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model.IndexOf(key, status).data().toString(), QString("Uploading 45 %"));
+        owner.ShowUploadProgress(key, 1000, 1000);
+        QCOMPARE(model.IndexOf(key, status).data().toString(), QString("Uploading 100 %"));
+        // The next status replaces the progress.
+        owner.SetStatus(key, 518);
+        QCOMPARE(model.IndexOf(key, status).data().toString(), QString("Upgrading"));
+        owner.SetStatus(key, 520);
+        QCOMPARE(model.IndexOf(key, status).data().toString(), QString("Uploading"));
+    }
 };
 
 } // namespace quillon
