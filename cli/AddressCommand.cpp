@@ -3,7 +3,6 @@
 #include "address/AddressChange.h"
 #include "app/Clock.h"
 #include "app/Ipv4Text.h"
-#include "app/StringCatalogue.h"
 #include "cli/BatchTask.h"
 #include "cli/Commands.h"
 #include "cli/PlanOutput.h"
@@ -51,7 +50,7 @@ int RunSetAddress(const AddressOptions& options)
     AddressChange change([] { std::cerr << "quillon-cli: Send fail\n"; });
     if (options.dryRun) {
         if (const int warning = change.Prepare(session.Owner(), fields, {options.account, options.password}))
-            throw UsageError(warning > 0 ? LoadUiString(warning) : change.RefusalText());
+            throw warning > 0 ? Refusal(warning) : UsageError(change.RefusalText());
         session.Finish();
         PrintAddressPlan(std::cout, change.Plan(), options.Format());
         return 0;
@@ -62,7 +61,7 @@ int RunSetAddress(const AddressOptions& options)
     task.successStatuses = {TaskStatus::AddressSuccess};
     task.setup = [&](WorkerThreads& threads, StatusSink& status) {
         if (const int warning = change.Apply(session.Owner(), fields, {options.account, options.password}))
-            throw UsageError(warning > 0 ? LoadUiString(warning) : change.RefusalText());
+            throw warning > 0 ? Refusal(warning) : UsageError(change.RefusalText());
         const FollowUpContext context{session.Access(), status, TheRealClock(),
                                       [&](const std::string& adapter) { session.Rediscover(adapter); }};
         AddressChange::StartFollowUp(change.Plan(), threads, watchers, context);

@@ -1,5 +1,4 @@
 // backup and restore: the devices' configurations into files, and back.
-#include "app/StringCatalogue.h"
 #include "cli/BackupRun.h"
 #include "cli/BatchTask.h"
 #include "cli/Commands.h"
@@ -57,17 +56,17 @@ int RunRestore(const RestoreOptions& options)
     CliSession session;
     const std::string adapter = SearchFirst(session, options);
     if (const int warning = CheckSelection(session.Owner().List(), true))
-        throw UsageError(LoadUiString(warning));
+        throw Refusal(warning);
     const std::vector<ScannedDevice> devices = TickedForScan(session.Owner().List());
     RestoreScan scan;
     session.Ui().ServeWhile([&] { scan = ScanForRestore(devices, session.Access(), TheRealClock()); });
     if (!folderMode)
         if (const int warning = FileChoiceWarning(scan))
-            throw UsageError(LoadUiString(warning));
+            throw Refusal(warning);
     std::string remembered = session.Settings().restore.path;
     UpgradeHandover handover;
     if (const int warning = ApplyRestoreChoice(scan, folderMode, path, remembered, handover))
-        throw UsageError(LoadUiString(warning));
+        throw Refusal(warning);
     session.Settings().restore.path = remembered;
     if (!session.SaveSettings())
         std::cerr << "quillon-cli: the settings file could not be written; the path is not remembered\n";

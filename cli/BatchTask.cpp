@@ -16,7 +16,7 @@ namespace {
 bool Confirm(int question, int title)
 {
     if (!isatty(STDIN_FILENO))
-        throw UsageError(LoadUiString(title) + ": confirm with --yes when not run on a terminal");
+        throw Refusal(title, ": confirm with --yes when not run on a terminal");
     std::cerr << LoadUiString(title) << "\n" << LoadUiString(question) << " [y/N] " << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
@@ -60,7 +60,7 @@ int RunBatchTask(CliSession& session, const BatchTask& task)
 {
     DeviceListOwner& owner = session.Owner();
     if (const int warning = CheckSelection(owner.List(), task.refuseBlocked))
-        throw UsageError(LoadUiString(warning));
+        throw Refusal(warning);
     if (task.confirmation && !task.assumeYes && !Confirm(task.confirmation->first, task.confirmation->second))
         throw UsageError("cancelled; nothing was sent");
 

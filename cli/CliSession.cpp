@@ -1,5 +1,6 @@
 #include "cli/CliSession.h"
 
+#include "app/StringCatalogue.h"
 #include "devices/NetworkAdapters.h"
 
 #include <chrono>
@@ -7,6 +8,11 @@
 #include <sstream>
 
 namespace quillon::cli {
+
+UsageError Refusal(int warningId, const std::string& tail)
+{
+    return UsageError(LoadUiString(warningId, kLanguageEnglish) + tail);
+}
 
 CliSession::CliSession() : m_session(m_ui, [] { std::cerr << "quillon-cli: Send fail\n"; }) {}
 

@@ -20,6 +20,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A refused choice says the warning's English text whatever the window's language: scripts
+// read it, as they read the English statuses of the list.
+UsageError Refusal(int warningId, const std::string& tail = std::string());
+
 class CliSession
 {
 public:

@@ -30,7 +30,7 @@ int RunAdd(const AddOptions& options)
     // The address as the list, the settings file and the requests hold it (010.1.2.3 is 10.1.2.3).
     const std::string address = CanonicalAddress(options.address).value_or(options.address);
     if (const int warning = CheckManualAddition(address, options.port, owner.List()))
-        throw UsageError(LoadUiString(warning));
+        throw Refusal(warning);
     session.Ports().Set(address, static_cast<std::int32_t>(std::stol(options.port)));
     const ManualDeviceTable before = owner.ManualDevices();
     std::cerr << "quillon-cli: asking " << address << " on port " << options.port << '\n';

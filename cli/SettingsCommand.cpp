@@ -4,7 +4,6 @@
 #include "app/FieldText.h"
 #include "app/IniFile.h"
 #include "app/SettingsPath.h"
-#include "app/StringCatalogue.h"
 #include "cli/BatchTask.h"
 #include "cli/Commands.h"
 #include "devices/TaskStatus.h"
@@ -103,7 +102,7 @@ int RunSettings(const SettingsOptions& options)
         return SaveRecipe(recipe, *options.saveRecipe);
     if (const int warning =
             CheckSettingsApply(recipe.dateTime, recipe.videoAudio, recipe.motion, recipe.urlCommand))
-        throw UsageError(LoadUiString(warning) + "; nothing was sent");
+        throw Refusal(warning, "; nothing was sent");
     if (options.select.empty())
         throw UsageError("name the devices with --select (all, or addresses and MACs separated by commas)");
 

@@ -1,7 +1,6 @@
 // upgrade: firmware or ISP parts onto the selected devices, from one file or the newest
 // fitting file of a folder tree, optionally after a backup of their configurations.
 #include "cli/UpgradeCommand.h"
-#include "app/StringCatalogue.h"
 #include "cli/BackupRun.h"
 #include "cli/BatchTask.h"
 #include "cli/Commands.h"
@@ -52,7 +51,7 @@ void ChooseType(const std::string& type, const UpgradeScan& scan, const std::vec
 void Refuse(int warning)
 {
     if (warning)
-        throw UsageError(LoadUiString(warning));
+        throw Refusal(warning);
 }
 
 int RunUpgrade(const UpgradeOptions& options)

@@ -5,6 +5,7 @@
 #include "support/Lab.h"
 #include "support/SearchRig.h"
 
+#include "app/IniFile.h"
 #include "app/StringCatalogue.h"
 #include "devices/TaskStatus.h"
 #include "firmware/BackupWorker.h"
@@ -12,6 +13,7 @@
 #include "firmware/RestoreChoice.h"
 #include "firmware/UpgradeScan.h"
 #include "firmware/UpgradeThreads.h"
+#include "settings/SettingsSections.h"
 
 #include <filesystem>
 #include <fstream>
@@ -342,12 +344,18 @@ TEST_F(FirmwareInLab, CommandLineUpgradeBacksUpFirstAndChecksItsInput)
          "Incorrect upload file type"},
         {{"backup", backups + "missing", "--select", "all"}, "does not exist"},
     };
+    // Refusals are read by scripts: English even where the window speaks Traditional Chinese.
+    IniFile settings = IniFile::Load(lab->SettingsFile());
+    settings.WriteInt(kLanguageSection, "LANGUAGE", 1028);
+    ASSERT_TRUE(settings.SaveAtomically(lab->SettingsFile()));
     for (const Refusal& refusal : refusals) {
         const testing::CommandResult result = run(refusal.arguments);
         EXPECT_EQ(result.status, 2) << refusal.says << ": " << result.err;
         EXPECT_NE(result.err.find(refusal.says), std::string::npos) << result.err;
     }
     EXPECT_EQ(lab->FleetLog().find("upload devices"), std::string::npos) << "a refused command sent a file";
+    settings.WriteInt(kLanguageSection, "LANGUAGE", kLanguageEnglish);
+    ASSERT_TRUE(settings.SaveAtomically(lab->SettingsFile()));
 
     // The device whose backup fails is left alone; the other is backed up, then upgraded.
     const testing::CommandResult upgrade =
