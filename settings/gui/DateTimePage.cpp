@@ -196,6 +196,7 @@ void DateTimePage::LayOutRule(const RuleRow& row, int y)
     const bool shown = m_daylight->isChecked();
     const int labelX = kLeft + kIndent;
     int x = labelX + WidestLabel({m_start.label, m_end.label}) + kLabelGap;
+    row.label->setVisible(shown);
     PlaceLabel(row.label, labelX, y);
     for (SkinComboBox* combo : {row.type, row.month, row.weekOrDay, row.weekday, row.hour}) {
         // The weekday belongs only to a week-of-month rule.

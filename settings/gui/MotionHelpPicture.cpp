@@ -9,15 +9,19 @@ const QColor kImage{52, 66, 82};
 const QColor kWindow{80, 162, 216};
 const QColor kCorner{255, 196, 64};
 
-void DrawCorner(QPainter& painter, const QPointF& at, const QString& label, bool labelBelow)
+// A corner's dot with its label placed inside the picture: `align` says which side of the
+// dot the label takes.
+void DrawCorner(QPainter& painter, const QPointF& at, const QString& label, Qt::Alignment align)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(kCorner);
     painter.drawEllipse(at, 4, 4);
     painter.setPen(Qt::white);
-    const QRectF text =
-        labelBelow ? QRectF(at.x() - 80, at.y() + 6, 160, 18) : QRectF(at.x() - 80, at.y() - 24, 160, 18);
-    painter.drawText(text, Qt::AlignCenter, label);
+    const QSizeF size(150, 18);
+    const qreal x = align & Qt::AlignLeft ? at.x() + 8 : at.x() - 8 - size.width();
+    const qreal y = align & Qt::AlignTop ? at.y() + 4 : at.y() - 4 - size.height();
+    painter.drawText(QRectF(QPointF(x, y), size),
+                     (align & Qt::AlignLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, label);
 }
 
 } // namespace
@@ -33,16 +37,17 @@ void DrawMotionHelpPicture(QPainter& painter, const QRectF& rect)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(skin::DialogFont());
     // The video image, with its own corners: the full image size.
-    const QRectF image = rect.adjusted(0, 0, 0, -28);
-    painter.fillRect(image, kImage);
+    painter.fillRect(rect, kImage);
     painter.setPen(QPen(QColor(133, 133, 133), 1));
-    painter.drawRect(image.adjusted(0.5, 0.5, -0.5, -0.5));
-    DrawCorner(painter, image.topLeft() + QPointF(6, 6), QStringLiteral("0, 0"), true);
-    DrawCorner(painter, image.bottomRight() - QPointF(6, 6), QStringLiteral("width - 1, height - 1"), false);
+    painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    DrawCorner(painter, rect.topLeft() + QPointF(8, 8), QStringLiteral("(0, 0)"),
+               Qt::AlignLeft | Qt::AlignTop);
+    DrawCorner(painter, rect.bottomRight() - QPointF(8, 8), QStringLiteral("(W - 1, H - 1)"),
+               Qt::AlignRight | Qt::AlignBottom);
 
-    // A typed window: start corner top left, end corner bottom right.
-    const QRectF window(image.left() + image.width() * 0.3, image.top() + image.height() * 0.28,
-                        image.width() * 0.42, image.height() * 0.42);
+    // A typed window: its start corner top left, its end corner bottom right.
+    const QRectF window(rect.left() + rect.width() * 0.3, rect.top() + rect.height() * 0.28,
+                        rect.width() * 0.42, rect.height() * 0.42);
     QColor fill = kWindow;
     fill.setAlpha(70);
     painter.fillRect(window, fill);
@@ -51,14 +56,9 @@ void DrawMotionHelpPicture(QPainter& painter, const QRectF& rect)
     painter.drawRect(window);
     painter.setPen(Qt::white);
     painter.drawText(window, Qt::AlignCenter, QStringLiteral("1"));
-    DrawCorner(painter, window.topLeft(), QStringLiteral("start X, start Y"), false);
-    DrawCorner(painter, window.bottomRight(), QStringLiteral("end X, end Y"), true);
-
-    // The rule under the picture.
-    painter.setPen(skin::kText);
-    painter.drawText(
-        QRectF(rect.left(), image.bottom() + 6, rect.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("start X X start Y @ end X X end Y,  (end X - start X) + (end Y - start Y) >= 32"));
+    DrawCorner(painter, window.topLeft(), QStringLiteral("(start X, start Y)"),
+               Qt::AlignRight | Qt::AlignBottom);
+    DrawCorner(painter, window.bottomRight(), QStringLiteral("(end X, end Y)"), Qt::AlignLeft | Qt::AlignTop);
     painter.restore();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The picture of the motion help box: a video image with a typed motion window, its start
-// corner (start X, start Y) and its end corner (end X, end Y), and the full image beside it.
+// corner and its end corner, and the corners of the full image size.
 #include <QPainter>
 #include <QRectF>
 #include <QSize>
