@@ -39,7 +39,6 @@ protected:
     // Ticks or unticks the enable box as the page opens, without telling the dialog.
     void SetPageEnabled(bool enabled);
     QWidget* Body() const { return m_body; }
-    SkinDialog& Dialog() const { return m_dialog; }
     // A text of the catalogue on the body; bold for a heading.
     QLabel* AddLabel(int stringId, bool bold = false);
     QLabel* AddText(const QString& text);

@@ -20,7 +20,6 @@
 #include "settings/gui/VideoAudioPage.h"
 #include "support/CompressedClock.h"
 #include "support/Lab.h"
-#include "tasks/gui/TaskRunner.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -12,8 +12,6 @@
 #include "settings/gui/MotionPage.h"
 #include "settings/gui/VideoAudioPage.h"
 
-#include <QApplication>
-
 namespace quillon {
 namespace {
 
