@@ -14,6 +14,7 @@
 #include "devices/gui/GridHeader.h"
 #include "devices/gui/WebPageLauncher.h"
 #include "settings/Session.h"
+#include "settings/gui/DeviceSettingsTask.h"
 #include "tasks/TaskFrame.h"
 #include "tasks/gui/AddRemovePanel.h"
 #include "tasks/gui/TaskRunner.h"
@@ -311,6 +312,7 @@ void MainDialog::OnTaskButton(int controlId)
 {
     switch (controlId) {
     case kRefreshId: RefreshFromUser(); break;
+    case TaskCommand::DeviceSettings: RunDeviceSettings(*m_runner); break;
     case TaskCommand::Reset: m_runner->RunReboot(RebootVariant::Reset); break;
     case TaskCommand::SaveReboot: m_runner->RunReboot(RebootVariant::SaveReboot); break;
     default: RunWithoutDialog(controlId);

@@ -17,6 +17,7 @@
 #include "settings/Session.h"
 #include "tasks/gui/AddRemovePanel.h"
 #include "tasks/gui/TaskRunner.h"
+#include "SettingsShots.h"
 #include "Shots.h"
 
 #include <QApplication>
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
             ShowLanguage(frame, language);
             ShowWindowAndBoxes(shots, frame, session, QString::fromLatin1(suffix));
         }
+        ShowSettingsDialogs(shots, frame, session);
     }
     frame.Dialog()->Runner().RunBehindWaitBox([&session] { session.StopDiscovery(); });
     return shots.Failed() ? 1 : 0;
