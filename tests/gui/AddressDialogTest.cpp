@@ -35,20 +35,29 @@ namespace {
 constexpr int kSearchMs = 8000;
 constexpr int kChangeAddress = 1004;
 
-nlohmann::json Camera(const char* address, const char* mac, const char* serial)
+nlohmann::json Camera(const char* address, const char* mac, const char* serial,
+                      nlohmann::json knobs = nlohmann::json::object())
 {
-    return {{"kind", "camera"},    {"address", address}, {"mac", mac}, {"firmware", "R2K-T7Q-K3-V2.1.4"},
-            {"model", "IPC-2100"}, {"serial2", serial}};
+    nlohmann::json device = {{"kind", "camera"},    {"address", address},
+                             {"mac", mac},          {"firmware", "R2K-T7Q-K3-V2.1.4"},
+                             {"model", "IPC-2100"}, {"serial2", serial}};
+    device.update(knobs);
+    return device;
 }
 
-// Two cameras to move and one whose address the allocation must skip.
+// Two cameras to move to static addresses, one whose address the allocation must skip, and
+// two that take their new addresses from DHCP.
 nlohmann::json Fleet()
 {
     return {
         {"devices",
          {Camera("192.168.0.21", "00:1A:2B:00:05:21", "A"), Camera("192.168.0.22", "00:1A:2B:00:05:22", "B"),
-          Camera("192.168.0.101", "00:1A:2B:00:05:99", "USED")}}};
+          Camera("192.168.0.101", "00:1A:2B:00:05:99", "USED"),
+          Camera("192.168.0.31", "00:1A:2B:00:05:31", "C", {{"dhcp_address", "192.168.0.201"}}),
+          Camera("192.168.0.32", "00:1A:2B:00:05:32", "D", {{"dhcp_address", "192.168.0.202"}})}}};
 }
+
+constexpr int kFleetSize = 5;
 
 // The window as the application builds it, in the lab, with its waits compressed.
 struct Window
@@ -177,7 +186,7 @@ private slots:
             {"subnet used up", "192.168.0.255", "255.255.255.0", "192.168.0.254", 542},
         };
         Window window;
-        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 3, kSearchMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
         const DeviceKey first = window.Row("192.168.0.21");
         const DeviceKey second = window.Row("192.168.0.22");
         window.Owner().SetTicked(first, true);
@@ -202,7 +211,7 @@ private slots:
     void ChoicesSwitchTheLayoutAndDynamicPresetsAgain()
     {
         Window window;
-        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 3, kSearchMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
         // A device in conflict is what an address change is for: the dialog opens for it.
         const DeviceKey device = window.Row("192.168.0.21");
         window.Owner().SetTicked(device, true);
@@ -253,10 +262,33 @@ private slots:
         }));
     }
 
+    void DhcpChangeIsFollowedUntilTheDevicesAreFoundAgain()
+    {
+        Window window;
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
+        const DeviceKey first = window.Row("192.168.0.31");
+        const DeviceKey second = window.Row("192.168.0.32");
+        window.Owner().SetTicked(first, true);
+        window.Owner().SetTicked(second, true);
+        std::map<DeviceKey, std::vector<int>> shown;
+        testing::ListObserver statuses(window.Owner(),
+                                       [&](DeviceKey key, int status) { shown[key].push_back(status); });
+        QVERIFY(RunDialog(window, [&](AddressDialog& dialog) { dialog.ApplyButton()->click(); }));
+        if (QTest::currentTestFailed())
+            return;
+        using namespace TaskStatus;
+        const std::vector<int> followed{Processing, AddressChangeWaiting, AddressSuccess};
+        QCOMPARE(shown[first], followed);
+        QCOMPARE(shown[second], followed);
+        // The watcher's searches merged the devices at the addresses DHCP gave them.
+        QVERIFY(window.Row("192.168.0.201") != 0);
+        QVERIFY(window.Row("192.168.0.202") != 0);
+    }
+
     void StaticChangeOfTwoDevicesIsFollowedToSuccess()
     {
         Window window;
-        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 3, kSearchMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
         const DeviceKey first = window.Row("192.168.0.21");
         const DeviceKey second = window.Row("192.168.0.22");
         window.Owner().SetTicked(first, true);
