@@ -20,6 +20,7 @@
 #include "support/Lab.h"
 #include "tasks/gui/TaskRunner.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -63,11 +64,11 @@ constexpr int kFleetSize = 5;
 struct Window
 {
     WidgetUiThread ui;
-    testing::CompressedClock clock{20};
+    testing::CompressedClock clock;
     Session session{ui, [] {}};
     MainFrame frame{session, ui, clock};
 
-    Window()
+    explicit Window(long compression = 20) : clock(compression)
     {
         SetLanguage(kLanguageEnglish);
         frame.show();
@@ -283,6 +284,30 @@ private slots:
         // The watcher's searches merged the devices at the addresses DHCP gave them.
         QVERIFY(window.Row("192.168.0.201") != 0);
         QVERIFY(window.Row("192.168.0.202") != 0);
+    }
+
+    void ClosingTheWindowStopsTheWatcherThatSearchesOn()
+    {
+        // Compressed further: the task ends after 690 s of product time, the watcher's ten
+        // rounds after 1050 s, so at the task's end it has 3.6 s left to search.
+        Window window(100);
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
+        // A device listed by an earlier search and switched off since: never found again.
+        DeviceInfo gone;
+        gone[DeviceInfo::Address] = "192.168.0.77";
+        gone[DeviceInfo::Mac] = "00:1A:2B:00:05:77";
+        gone[DeviceInfo::Firmware] = "R2K-T7Q-K3-V2.1.4";
+        window.Owner().OnDeviceInfo(gone, 0);
+        const DeviceKey device = window.Row("192.168.0.77");
+        QVERIFY(device != 0);
+        window.Owner().SetTicked(device, true);
+        QVERIFY(RunDialog(window, [&](AddressDialog& dialog) { dialog.ApplyButton()->click(); }));
+        QCOMPARE(window.Owner().List().Find(device)->statusId, static_cast<int>(TaskStatus::AddressFailed));
+
+        QElapsedTimer closing;
+        closing.start();
+        window.frame.close();
+        QVERIFY2(closing.elapsed() < 2000, "the watcher was not stopped when the window closed");
     }
 
     void StaticChangeOfTwoDevicesIsFollowedToSuccess()
