@@ -65,6 +65,10 @@ void IpAddressEdit::SetAccessibleLabel(const QString& name)
 
 void IpAddressEdit::FieldEdited(int field)
 {
+    // The validator lets three digits above 255 through while typing; a part never reads
+    // above 255, as an address entry clamps it.
+    if (m_fields[field]->text().toInt() > 255)
+        m_fields[field]->setText(QStringLiteral("255"));
     if (m_fields[field]->text().size() == 3 && field < 3) {
         m_fields[field + 1]->setFocus();
         m_fields[field + 1]->selectAll();

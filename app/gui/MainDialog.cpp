@@ -1,5 +1,6 @@
 #include "app/gui/MainDialog.h"
 
+#include "address/gui/AddressTask.h"
 #include "app/StringCatalogue.h"
 #include "controls/PictureButton.h"
 #include "controls/QtText.h"
@@ -312,6 +313,9 @@ void MainDialog::OnTaskButton(int controlId)
 {
     switch (controlId) {
     case kRefreshId: RefreshFromUser(); break;
+    case TaskCommand::ChangeAddress:
+        RunAddressChange(*m_runner, ToUtf8(m_adapters->currentText()), m_addressWatchers);
+        break;
     case TaskCommand::DeviceSettings: RunDeviceSettings(*m_runner); break;
     case TaskCommand::Reset: m_runner->RunReboot(RebootVariant::Reset); break;
     case TaskCommand::SaveReboot: m_runner->RunReboot(RebootVariant::SaveReboot); break;
@@ -344,6 +348,8 @@ void MainDialog::CloseMainDialog()
 {
     // Discovery stopped and the firmware engine's last jobs awaited, while the loop turns.
     m_runner->RunBehindWaitBox([this] {
+        m_addressWatchers.StopAll();
+        m_addressWatchers.JoinAll();
         m_session.StopDiscovery();
         UpgradeThreads().JoinAll();
     });

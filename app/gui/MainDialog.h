@@ -5,6 +5,7 @@
 // task; what it shows of the devices is the core's list, through the grid's model.
 #include "app/Clock.h"
 #include "devices/DeviceListEvents.h"
+#include "tasks/WorkerThreads.h"
 
 #include <QWidget>
 #include <array>
@@ -83,6 +84,8 @@ private:
     AddRemovePanel* m_panel;
     int m_firstBar = 8;
     DeviceListSubscription m_subscription;
+    // The address change's rediscovery watcher, which may search on after its task.
+    WorkerThreads m_addressWatchers;
 };
 
 } // namespace quillon

@@ -17,6 +17,7 @@
 #include "settings/Session.h"
 #include "tasks/gui/AddRemovePanel.h"
 #include "tasks/gui/TaskRunner.h"
+#include "AddressShots.h"
 #include "SettingsShots.h"
 #include "Shots.h"
 
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
         for (const auto& [language, suffix] : {std::pair{kLanguageEnglish, "en"}, std::pair{1028, "zh-tw"}}) {
             ShowLanguage(frame, language);
             ShowWindowAndBoxes(shots, frame, session, QString::fromLatin1(suffix));
+            ShowAddressDialog(shots, frame, session, QString::fromLatin1(suffix));
         }
         ShowSettingsDialogs(shots, frame, session);
     }

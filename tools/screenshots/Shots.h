@@ -36,9 +36,10 @@ public:
     }
     // A box drawn over the window where it would pop up, in a plain frame with its title
     // (the offscreen platform has no window manager to draw one).
-    void SaveOver(QWidget& window, QWidget& box, const QString& name)
+    void SaveOver(QWidget& window, QWidget& box, const QString& name) { Save(Over(window.grab(), box), name); }
+    // The same drawing on a picture, for a box over a box.
+    static QPixmap Over(QPixmap picture, QWidget& box)
     {
-        QPixmap picture = window.grab();
         const QPixmap boxPicture = box.grab();
         constexpr int kTitleBar = 24;
         const QRect client((picture.width() - boxPicture.width()) / 2,
@@ -48,11 +49,11 @@ public:
         const QRect frame = client.adjusted(-1, -kTitleBar, 1, 1);
         painter.fillRect(frame, QColor(96, 110, 126));
         painter.setPen(Qt::white);
-        painter.setFont(window.font());
+        painter.setFont(box.font());
         painter.drawText(frame.adjusted(8, 0, -8, 0).topLeft() + QPoint(0, 16), box.windowTitle());
         painter.drawPixmap(client.topLeft(), boxPicture);
         painter.end();
-        Save(picture, name);
+        return picture;
     }
     bool Failed() const { return m_failed; }
 
