@@ -10,6 +10,7 @@
 #include "controls/MessageBox.h"
 #include "devices/NetworkAdapters.h"
 #include "firmware/UpgradeThreads.h"
+#include "firmware/gui/FirmwareTasks.h"
 #include "devices/gui/DeviceGrid.h"
 #include "devices/gui/GridHeader.h"
 #include "devices/gui/WebPageLauncher.h"
@@ -311,6 +312,9 @@ void MainDialog::OnTaskButton(int controlId)
 {
     switch (controlId) {
     case kRefreshId: RefreshFromUser(); break;
+    case TaskCommand::FirmwareUpgrade: RunFirmwareUpgrade(*m_runner); break;
+    case TaskCommand::ConfigBackup: RunConfigBackup(*m_runner); break;
+    case TaskCommand::ConfigRestore: RunConfigRestore(*m_runner); break;
     case TaskCommand::Reset: m_runner->RunReboot(RebootVariant::Reset); break;
     case TaskCommand::SaveReboot: m_runner->RunReboot(RebootVariant::SaveReboot); break;
     default: RunWithoutDialog(controlId);
