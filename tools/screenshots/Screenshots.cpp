@@ -17,6 +17,7 @@
 #include "settings/Session.h"
 #include "tasks/gui/AddRemovePanel.h"
 #include "tasks/gui/TaskRunner.h"
+#include "FirmwareShots.h"
 #include "Shots.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
         for (const auto& [language, suffix] : {std::pair{kLanguageEnglish, "en"}, std::pair{1028, "zh-tw"}}) {
             ShowLanguage(frame, language);
             ShowWindowAndBoxes(shots, frame, session, QString::fromLatin1(suffix));
+            ShowFirmwareDialogs(shots, frame, QString::fromLatin1(suffix));
         }
     }
     frame.Dialog()->Runner().RunBehindWaitBox([&session] { session.StopDiscovery(); });
