@@ -44,8 +44,8 @@ FirmwareDialog::FirmwareDialog(const UpgradeScan& scan, const std::vector<Scanne
     : SkinDialog(kTemplateId, parent), m_scan(scan), m_remembered(rememberedFolder),
       m_uploadTypeLabel(new QLabel(ToQString(LoadUiString(kUploadTypeLabel)), this)),
       m_uploadTypes(new SkinComboBox(this)),
-      m_ispTypeLabel(new QLabel(ToQString(LoadUiString(kIspTypeLabel)), this)), m_ispTypes(new SkinComboBox(this)),
-      m_latest(new SkinButton(kLatestId, SkinButton::Kind::Radio, this)),
+      m_ispTypeLabel(new QLabel(ToQString(LoadUiString(kIspTypeLabel)), this)),
+      m_ispTypes(new SkinComboBox(this)), m_latest(new SkinButton(kLatestId, SkinButton::Kind::Radio, this)),
       m_specific(new SkinButton(kSpecificId, SkinButton::Kind::Radio, this)), m_path(new PathRow(this)),
       m_apply(new SkinButton(kApplyId, SkinButton::Kind::Push, this))
 {
@@ -83,7 +83,8 @@ void FirmwareDialog::LayOut()
     labelColumn += kLabelGap;
 
     int y = kMargin;
-    for (auto [label, list] : {std::pair{m_uploadTypeLabel, m_uploadTypes}, std::pair{m_ispTypeLabel, m_ispTypes}}) {
+    for (auto [label, list] :
+         {std::pair{m_uploadTypeLabel, m_uploadTypes}, std::pair{m_ispTypeLabel, m_ispTypes}}) {
         label->adjustSize();
         label->move(kMargin, y + (kListHeight - label->height()) / 2);
         list->setGeometry(kMargin + labelColumn, y, kFieldWidth, kListHeight);

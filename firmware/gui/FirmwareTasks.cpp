@@ -20,13 +20,13 @@ namespace {
 // One engine job per ticked device. The context lives in the caller until the wait box has
 // seen the engine's last job end.
 decltype(TaskSteps::setup) StartJobs(TaskRunner& runner, const UpgradeHandover& handover,
-                           std::optional<UpgradeContext>& context)
+                                     std::optional<UpgradeContext>& context)
 {
     return [&runner, &handover, &context](WorkerThreads&, StatusSink& status) {
         Session& session = runner.TaskSession();
         context.emplace(UpgradeContext{session.Access(), status, runner.TaskClock()});
-        StartUpgradeJobs(MakeUpgradeJobs(session.Owner().List(), handover.kind, handover.file, handover.folder),
-                         *context);
+        StartUpgradeJobs(
+            MakeUpgradeJobs(session.Owner().List(), handover.kind, handover.file, handover.folder), *context);
     };
 }
 

@@ -50,7 +50,8 @@ RestoreDialog::RestoreDialog(const RestoreScan& scan, std::string& rememberedPat
 
 void RestoreDialog::LayOut()
 {
-    const int labelColumn = std::max(TextWidthOf(kFolderLabel, *this), TextWidthOf(kFileLabel, *this)) + kLabelGap;
+    const int labelColumn =
+        std::max(TextWidthOf(kFolderLabel, *this), TextWidthOf(kFileLabel, *this)) + kLabelGap;
     int y = kMargin;
     m_folder->move(kMargin, y);
     y += m_folder->height() + 10;
@@ -59,7 +60,8 @@ void RestoreDialog::LayOut()
     m_path->LayOut(labelColumn, kFieldWidth);
     m_path->move(kMargin, y);
     y += m_path->height() + 20;
-    const int right = std::max({m_path->geometry().right(), m_folder->geometry().right(), m_file->geometry().right()});
+    const int right =
+        std::max({m_path->geometry().right(), m_folder->geometry().right(), m_file->geometry().right()});
     m_apply->Configure(109, kButtonHeight);
     m_apply->move(right - m_apply->width() + 1, y);
     setFixedSize(right + 1 + kMargin, y + kButtonHeight + kMargin);
@@ -91,8 +93,8 @@ void RestoreDialog::Browse()
 
 void RestoreDialog::Apply()
 {
-    if (const int warning =
-            ApplyRestoreChoice(m_scan, m_folder->isChecked(), ToUtf8(m_path->Path()), m_remembered, m_handover)) {
+    if (const int warning = ApplyRestoreChoice(m_scan, m_folder->isChecked(), ToUtf8(m_path->Path()),
+                                               m_remembered, m_handover)) {
         ShowWarning(warning, this);
         return;
     }

@@ -21,8 +21,8 @@
 #include "firmware/gui/RestoreDialog.h"
 #include "settings/Session.h"
 #include "support/CompressedClock.h"
-#include "tasks/gui/TaskRunner.h"
 #include "support/Lab.h"
+#include "tasks/gui/TaskRunner.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -57,12 +57,14 @@ const char* const kMacEncoder = "00:1A:2B:00:02:30";
 json Fleet()
 {
     const auto camera = [](const char* address, const char* mac) {
-        return json{{"kind", "camera"},        {"address", address},     {"mac", mac},
-                    {"firmware", "R2K-480-V3.12.01-K3"}, {"model", "IPC-2100"}, {"serial2", std::string("SN-") + mac},
-                    {"reboot_ms", 200},        {"profile", "CAM-7"}};
+        return json{{"kind", "camera"},    {"address", address},
+                    {"mac", mac},          {"firmware", "R2K-480-V3.12.01-K3"},
+                    {"model", "IPC-2100"}, {"serial2", std::string("SN-") + mac},
+                    {"reboot_ms", 200},    {"profile", "CAM-7"}};
     };
     return {{"devices",
-             {camera(kCameraA, kMacA), camera(kCameraB, kMacB),
+             {camera(kCameraA, kMacA),
+              camera(kCameraB, kMacB),
               {{"kind", "encoder"},
                {"address", kEncoder},
                {"mac", kMacEncoder},
@@ -558,8 +560,8 @@ private slots:
         QCOMPARE(window.history[encoder], restored);
         QCOMPARE(window.session.Settings().restore.path, backups);
         const auto configuration = [&](const char* address, int channel) {
-            return HttpGet(window.session.Access(), address, ConfigGetUrl(window.session.Credentials(), channel),
-                           8192, 5000)
+            return HttpGet(window.session.Access(), address,
+                           ConfigGetUrl(window.session.Credentials(), channel), 8192, 5000)
                 .body;
         };
         QVERIFY(configuration(kCameraA, 1).find("RESTORED=camera") != std::string::npos);
@@ -601,7 +603,10 @@ private slots:
     }
 
 private:
-    static bool Searched(Window& window) { return QTest::qWaitFor([&] { return window.Searched(); }, kSearchMs); }
+    static bool Searched(Window& window)
+    {
+        return QTest::qWaitFor([&] { return window.Searched(); }, kSearchMs);
+    }
 
     static bool RowShows(Window& window, DeviceKey key, const QString& text)
     {

@@ -12,7 +12,9 @@ namespace quillon {
 
 void ShowFirmwareDialogs(Shots& shots, QWidget& window, const QString& suffix)
 {
-    const auto name = [&](const char* base) { return QString::fromLatin1(base) + suffix + QStringLiteral(".png"); };
+    const auto name = [&](const char* base) {
+        return QString::fromLatin1(base) + suffix + QStringLiteral(".png");
+    };
     std::string remembered = "/srv/firmware/cameras/";
 
     UpgradeScan scan;
