@@ -16,6 +16,7 @@
 #include "firmware/ConfigBackupFile.h"
 #include "firmware/UpgradeThreads.h"
 #include "firmware/gui/BackupDialog.h"
+#include "firmware/gui/FileChoosers.h"
 #include "firmware/gui/FirmwareDialog.h"
 #include "firmware/gui/PathRow.h"
 #include "firmware/gui/RestoreDialog.h"
@@ -348,6 +349,13 @@ private slots:
             QCOMPARE(dialog.UploadTypes()->count(), c.entries);
             QCOMPARE(dialog.UploadTypes()->itemText(0), Text(1207));
         }
+    }
+
+    void ChooserFiltersInQtForm()
+    {
+        QCOMPARE(QtFileFilter("Firmware UPG|*.upg||"), QStringLiteral("Firmware UPG (*.upg)"));
+        QCOMPARE(QtFileFilter("Config. Restore|*.ini||"), QStringLiteral("Config. Restore (*.ini)"));
+        QCOMPARE(QtFileFilter("ISP|*.bin;*.img|All|*.*||"), QStringLiteral("ISP (*.bin *.img);;All (*.*)"));
     }
 
     void RestoreChoicesWarnInOrder()
