@@ -8,12 +8,12 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "controls/SkinPictures.h"
-#include "controls/MessageBox.h"
 #include "devices/NetworkAdapters.h"
-#include "firmware/UpgradeThreads.h"
 #include "devices/gui/DeviceGrid.h"
 #include "devices/gui/GridHeader.h"
 #include "devices/gui/WebPageLauncher.h"
+#include "firmware/UpgradeThreads.h"
+#include "firmware/gui/FirmwareTasks.h"
 #include "settings/Session.h"
 #include "settings/gui/DeviceSettingsTask.h"
 #include "tasks/TaskFrame.h"
@@ -215,7 +215,8 @@ void MainDialog::LayOutTaskBars()
     int margin = 26;
     for (const auto& [from, to] : {std::pair{0, m_firstBar}, std::pair{m_firstBar, 8}}) {
         if (to > from)
-            margin = std::min(margin, (available - barText(from, to) - (to - from - 1) * kSeparatorWidth) / (to - from));
+            margin = std::min(margin, (available - barText(from, to) - (to - from - 1) * kSeparatorWidth) /
+                                          (to - from));
     }
     margin = std::max(margin, 10);
     const auto layBar = [&](int from, int to, int top) {
@@ -246,7 +247,8 @@ void MainDialog::LayOutBand()
     const QFontMetrics metrics(font());
     int x = kBarLeft;
     const int rowTop = 30;
-    for (const auto& [labelId, edit] : {std::pair{kAccountLabel, m_account}, std::pair{kPasswordLabel, m_password}}) {
+    for (const auto& [labelId, edit] :
+         {std::pair{kAccountLabel, m_account}, std::pair{kPasswordLabel, m_password}}) {
         QLabel* label = findChild<QLabel*>(QStringLiteral("label%1").arg(labelId));
         if (!label) {
             label = BandLabel(this);
@@ -299,8 +301,8 @@ void MainDialog::paintEvent(QPaintEvent*)
         painter.drawLine(x, button.top() + 6, x, button.bottom() - 6);
     }
     painter.setPen(skin::kCountText);
-    const QString total =
-        ToQString(LoadUiString(kTotalLabel)) + QLatin1Char(' ') + QString::number(m_session.Owner().DeviceCount());
+    const QString total = ToQString(LoadUiString(kTotalLabel)) + QLatin1Char(' ') +
+                          QString::number(m_session.Owner().DeviceCount());
     painter.drawText(QRect(0, kBandHeight - 26, width() - 16, 22), Qt::AlignRight | Qt::AlignVCenter, total);
 }
 
@@ -312,30 +314,31 @@ void MainDialog::DeviceCountChanged(int)
 void MainDialog::OnTaskButton(int controlId)
 {
     switch (controlId) {
-    case kRefreshId: RefreshFromUser(); break;
+    case kRefreshId:
+        RefreshFromUser();
+        break;
     case TaskCommand::ChangeAddress:
         RunAddressChange(*m_runner, ToUtf8(m_adapters->currentText()), m_addressWatchers);
         break;
-    case TaskCommand::DeviceSettings: RunDeviceSettings(*m_runner); break;
-    case TaskCommand::Reset: m_runner->RunReboot(RebootVariant::Reset); break;
-    case TaskCommand::SaveReboot: m_runner->RunReboot(RebootVariant::SaveReboot); break;
-    default: RunWithoutDialog(controlId);
+    case TaskCommand::DeviceSettings:
+        RunDeviceSettings(*m_runner);
+        break;
+    case TaskCommand::FirmwareUpgrade:
+        RunFirmwareUpgrade(*m_runner);
+        break;
+    case TaskCommand::ConfigBackup:
+        RunConfigBackup(*m_runner);
+        break;
+    case TaskCommand::ConfigRestore:
+        RunConfigRestore(*m_runner);
+        break;
+    case TaskCommand::Reset:
+        m_runner->RunReboot(RebootVariant::Reset);
+        break;
+    case TaskCommand::SaveReboot:
+        m_runner->RunReboot(RebootVariant::SaveReboot);
+        break;
     }
-}
-
-void MainDialog::RunWithoutDialog(int command)
-{
-    TaskSteps steps;
-    steps.command = command;
-    steps.dialog = [this, command] {
-        MessageBox notice(ToQString(LoadUiString(command)) +
-                              QStringLiteral(": this task's dialog comes in a later version of Quillon. "
-                                             "Nothing was sent to the devices."),
-                          ToQString(LoadUiString(command)), MessageBox::Style::Warning, this);
-        notice.exec();
-        return false;
-    };
-    m_runner->Run(steps);
 }
 
 void MainDialog::RemoveManualDevices(const std::string& address)

@@ -68,8 +68,6 @@ private:
     void RefreshFromUser();
     void CredentialsEdited();
     void RemoveManualDevices(const std::string& address);
-    // The tasks whose dialogs are not part of this version: the checks, then a plain word.
-    void RunWithoutDialog(int command);
 
     Session& m_session;
     TaskRunner* m_runner;

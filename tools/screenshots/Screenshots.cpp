@@ -18,6 +18,7 @@
 #include "tasks/gui/AddRemovePanel.h"
 #include "tasks/gui/TaskRunner.h"
 #include "AddressShots.h"
+#include "FirmwareShots.h"
 #include "SettingsShots.h"
 #include "Shots.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
             ShowLanguage(frame, language);
             ShowWindowAndBoxes(shots, frame, session, QString::fromLatin1(suffix));
             ShowAddressDialog(shots, frame, session, QString::fromLatin1(suffix));
+            ShowFirmwareDialogs(shots, frame, QString::fromLatin1(suffix));
         }
         ShowSettingsDialogs(shots, frame, session);
     }
