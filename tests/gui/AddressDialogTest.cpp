@@ -2,39 +2,30 @@
 // warnings in their order, its two layouts, and a static change of two devices followed
 // until they answer on their new addresses.
 #include "address/gui/AddressDialog.h"
-#include "ListObserver.h"
+#include "WindowInLab.h"
 #include "app/StringCatalogue.h"
 #include "app/gui/MainDialog.h"
-#include "app/gui/MainFrame.h"
-#include "app/gui/WidgetUiThread.h"
 #include "cgi/HttpGet.h"
 #include "controls/IpAddressEdit.h"
-#include "controls/MessageBox.h"
 #include "controls/QtText.h"
 #include "controls/SkinButton.h"
 #include "devices/TaskStatus.h"
 #include "devices/gui/DeviceGrid.h"
 #include "devices/gui/DeviceListModel.h"
-#include "settings/Session.h"
-#include "support/CompressedClock.h"
 #include "support/Lab.h"
+#include "tasks/TaskFrame.h"
 #include "tasks/gui/TaskRunner.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-#include <functional>
-#include <map>
 #include <memory>
 
 using namespace quillon;
-using quillon::testing::Lab;
+using namespace quillon::testing;
 
 namespace {
-
-constexpr int kSearchMs = 8000;
-constexpr int kChangeAddress = 1004;
 
 nlohmann::json Camera(const char* address, const char* mac, const char* serial,
                       nlohmann::json knobs = nlohmann::json::object())
@@ -60,80 +51,10 @@ nlohmann::json Fleet()
 
 constexpr int kFleetSize = 5;
 
-// The window as the application builds it, in the lab, with its waits compressed.
-struct Window
+// Change Network Address, its dialog in the hands of `act`; whether the dialog came.
+template <typename Act> bool RunDialog(WindowInLab& window, Act act)
 {
-    WidgetUiThread ui;
-    testing::CompressedClock clock;
-    Session session{ui, [] {}};
-    MainFrame frame{session, ui, clock};
-
-    explicit Window(long compression = 20) : clock(compression)
-    {
-        SetLanguage(kLanguageEnglish);
-        frame.show();
-        frame.Start();
-    }
-    ~Window() { frame.close(); }
-    MainDialog& Dialog() { return *frame.Dialog(); }
-    DeviceListModel& Model() { return *Dialog().Grid()->Model(); }
-    DeviceListOwner& Owner() { return session.Owner(); }
-    DeviceKey Row(const std::string& address)
-    {
-        for (const DeviceKey key : Owner().List().TopLevelRows()) {
-            if (Owner().List().GetCellText(key, ColumnId::Address) == address)
-                return key;
-        }
-        return 0;
-    }
-    QString StatusCell(DeviceKey key)
-    {
-        return Model().IndexOf(key, Model().columnCount() - 1).data().toString();
-    }
-};
-
-// Answers each warning box as it appears with OK, recording its text.
-class WarningAnswerer : public QObject
-{
-public:
-    WarningAnswerer()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
-            if (!box || box->windowTitle().isEmpty()) // the wait box has no title
-                return;
-            texts << box->accessibleDescription();
-            box->accept();
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
-// Presses Change Network Address and, once the dialog is up, hands it to `act`, which must
-// end it (Apply or the close box). Returns when the task has ended; false when no dialog came.
-bool RunDialog(Window& window, const std::function<void(AddressDialog&)>& act)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<AddressDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        seen = true;
-        act(*dialog);
-        if (dialog->isVisible()) // a check in `act` failed before it ended the dialog
-            dialog->close();
-    });
-    poll.start();
-    window.Dialog().TaskButton(kChangeAddress)->click();
-    return seen;
+    return DriveTaskDialog<AddressDialog>(window, TaskCommand::ChangeAddress, act);
 }
 
 void SetFields(AddressDialog& dialog, const char* start, const char* netmask, const char* gateway)
@@ -186,14 +107,14 @@ private slots:
             {"gateway not a host", "192.168.0.10", "255.255.255.0", "192.168.0.0", 546},
             {"subnet used up", "192.168.0.255", "255.255.255.0", "192.168.0.254", 542},
         };
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
         const DeviceKey first = window.Row("192.168.0.21");
         const DeviceKey second = window.Row("192.168.0.22");
         window.Owner().SetTicked(first, true);
         window.Owner().SetTicked(second, true);
         for (const Case& test : cases) {
-            WarningAnswerer answerer;
+            BoxAnswerer answerer;
             bool openAfterWarning = false;
             QVERIFY(RunDialog(window, [&](AddressDialog& dialog) {
                 dialog.Static()->click();
@@ -211,7 +132,7 @@ private slots:
 
     void ChoicesSwitchTheLayoutAndDynamicPresetsAgain()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
         // A device in conflict is what an address change is for: the dialog opens for it.
         const DeviceKey device = window.Row("192.168.0.21");
@@ -265,22 +186,19 @@ private slots:
 
     void DhcpChangeIsFollowedUntilTheDevicesAreFoundAgain()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
         const DeviceKey first = window.Row("192.168.0.31");
         const DeviceKey second = window.Row("192.168.0.32");
         window.Owner().SetTicked(first, true);
         window.Owner().SetTicked(second, true);
-        std::map<DeviceKey, std::vector<int>> shown;
-        testing::ListObserver statuses(window.Owner(),
-                                       [&](DeviceKey key, int status) { shown[key].push_back(status); });
         QVERIFY(RunDialog(window, [&](AddressDialog& dialog) { dialog.ApplyButton()->click(); }));
         if (QTest::currentTestFailed())
             return;
         using namespace TaskStatus;
         const std::vector<int> followed{Processing, AddressChangeWaiting, AddressSuccess};
-        QCOMPARE(shown[first], followed);
-        QCOMPARE(shown[second], followed);
+        QCOMPARE(window.history[first], followed);
+        QCOMPARE(window.history[second], followed);
         // The watcher's searches merged the devices at the addresses DHCP gave them.
         QVERIFY(window.Row("192.168.0.201") != 0);
         QVERIFY(window.Row("192.168.0.202") != 0);
@@ -291,7 +209,7 @@ private slots:
         // The task ends after 690 s of product time, the watcher's ten rounds after 1050 s, so
         // at the task's end it has 9 s left to search: a close that waited for it would take
         // that long, one that stops it takes a fraction even on a loaded machine.
-        Window window(40);
+        WindowInLab window(40);
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
         // A device listed by an earlier search and switched off since: never found again.
         DeviceInfo gone;
@@ -313,15 +231,12 @@ private slots:
 
     void StaticChangeOfTwoDevicesIsFollowedToSuccess()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), kFleetSize, kSearchMs);
         const DeviceKey first = window.Row("192.168.0.21");
         const DeviceKey second = window.Row("192.168.0.22");
         window.Owner().SetTicked(first, true);
         window.Owner().SetTicked(second, true);
-        std::map<DeviceKey, std::vector<int>> shown;
-        testing::ListObserver statuses(window.Owner(),
-                                       [&](DeviceKey key, int status) { shown[key].push_back(status); });
         QVERIFY(RunDialog(window, [&](AddressDialog& dialog) {
             dialog.Static()->click(); // the presets: from 192.168.0.100, .101 is in use
             dialog.ApplyButton()->click();
@@ -330,8 +245,8 @@ private slots:
             return;
         using namespace TaskStatus;
         const std::vector<int> followed{Processing, AddressChangeWaiting, AddressSuccess};
-        QCOMPARE(shown[first], followed);
-        QCOMPARE(shown[second], followed);
+        QCOMPARE(window.history[first], followed);
+        QCOMPARE(window.history[second], followed);
         const QString success = ToQString(LoadUiString(AddressSuccess));
         QTRY_COMPARE(window.StatusCell(first), success);
         QCOMPARE(window.StatusCell(second), success);

@@ -2,12 +2,10 @@
 // and, against a simulated fleet in a private lab, Apply's warnings, a URL-only batch and
 // the values a second opening shows.
 #include "settings/gui/DeviceSettingsDialog.h"
+#include "WindowInLab.h"
 #include "app/StringCatalogue.h"
 #include "app/gui/MainDialog.h"
-#include "app/gui/MainFrame.h"
-#include "app/gui/WidgetUiThread.h"
 #include "controls/IpAddressEdit.h"
-#include "controls/MessageBox.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "devices/gui/DeviceGrid.h"
@@ -18,23 +16,21 @@
 #include "settings/gui/MotionPage.h"
 #include "settings/gui/UrlPage.h"
 #include "settings/gui/VideoAudioPage.h"
-#include "support/CompressedClock.h"
 #include "support/Lab.h"
+#include "tasks/TaskFrame.h"
 
 #include <QLineEdit>
 #include <QtTest>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
 
 using namespace quillon;
-using quillon::testing::Lab;
+using namespace quillon::testing;
 
 namespace {
 
-constexpr int kSearchMs = 8000;
 const char* const kUrlCommand = "VIDEO_SATURATION=80";
 
 // The mixed fleet, with the key the URL page sets on every device.
@@ -61,70 +57,11 @@ std::vector<std::string> TargetsOf(const std::string& log, const std::string& ad
     return targets;
 }
 
-// The window as the application builds it, in the lab, with its waits compressed.
-struct Window
+// Device Settings from the window, its dialog in the hands of `act`; whether the dialog came.
+template <typename Act> bool RunDialog(WindowInLab& window, Act act)
 {
-    WidgetUiThread ui;
-    testing::CompressedClock clock{20};
-    Session session{ui, [] {}};
-    MainFrame frame{session, ui, clock};
-
-    Window()
-    {
-        SetLanguage(kLanguageEnglish);
-        frame.show();
-        frame.Start();
-    }
-    ~Window() { frame.close(); }
-    MainDialog& Dialog() { return *frame.Dialog(); }
-    const DeviceList& List() { return session.Owner().List(); }
-};
-
-// Answers every warning box as it appears with OK, recording its text.
-class BoxAnswerer : public QObject
-{
-public:
-    BoxAnswerer()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
-            if (!box || box->windowTitle().isEmpty()) // the wait box has no title and no buttons
-                return;
-            texts << box->accessibleDescription();
-            box->accept();
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
-// Acts once on the settings dialog when it is the modal window, as a user would.
-class DialogDriver : public QObject
-{
-public:
-    explicit DialogDriver(std::function<void(DeviceSettingsDialog&)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<DeviceSettingsDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            m_timer.stop();
-            ran = true;
-            m_act(*dialog);
-        });
-        m_timer.start();
-    }
-    bool ran = false;
-
-private:
-    std::function<void(DeviceSettingsDialog&)> m_act;
-    QTimer m_timer;
-};
+    return DriveTaskDialog<DeviceSettingsDialog>(window, TaskCommand::DeviceSettings, act);
+}
 
 // A dialog over blocks of its own, outside any window.
 struct Blocks
@@ -317,8 +254,8 @@ private slots:
     {
         if (!m_lab)
             QSKIP("the lab needs root");
-        Window window;
-        QTRY_COMPARE_WITH_TIMEOUT(window.Dialog().Grid()->Model()->rowCount(), 6, kSearchMs);
+        WindowInLab window;
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         const DeviceKey camera = window.session.Owner().FindRow("192.168.0.20", "00:1A:2B:00:00:20");
         QVERIFY(camera);
         window.session.Owner().SetTicked(camera, true);
@@ -328,7 +265,7 @@ private slots:
         BoxAnswerer answerer;
         bool stayedAfterEscape = false;
         bool motionKeptAfter557 = false;
-        DialogDriver driver([&](DeviceSettingsDialog& dialog) {
+        QVERIFY(RunDialog(window, [&](DeviceSettingsDialog& dialog) {
             QTest::keyClick(&dialog, Qt::Key_Escape);
             stayedAfterEscape = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
             dialog.TabButton(DeviceSettingsDialog::MotionTab)->click();
@@ -345,9 +282,7 @@ private slots:
             dialog.ApplyButton()->click(); // 561: no page enabled
             if (dialog.isVisible())
                 dialog.close();
-        });
-        window.Dialog().TaskButton(1005)->click(); // returns when the task has ended
-        QVERIFY(driver.ran);
+        })); // returns when the task has ended
         QVERIFY(stayedAfterEscape);
         QVERIFY(motionKeptAfter557);
         QCOMPARE(answerer.texts, (QStringList{QStringLiteral("Invalid position and size settings"),
@@ -361,8 +296,8 @@ private slots:
     {
         if (!m_lab)
             QSKIP("the lab needs root");
-        Window window;
-        QTRY_COMPARE_WITH_TIMEOUT(window.Dialog().Grid()->Model()->rowCount(), 6, kSearchMs);
+        WindowInLab window;
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         DeviceListOwner& owner = window.session.Owner();
         const std::vector<std::pair<std::string, DeviceKey>> ticked{
             {"192.168.0.21", owner.FindRow("192.168.0.21", "00:1A:2B:00:00:21")},
@@ -375,21 +310,18 @@ private slots:
         }
 
         BoxAnswerer answerer;
-        DialogDriver driver([&](DeviceSettingsDialog& dialog) {
+        QVERIFY(RunDialog(window, [&](DeviceSettingsDialog& dialog) {
             dialog.TabButton(DeviceSettingsDialog::UrlTab)->click();
             dialog.Url()->EnableBox()->click();
             dialog.Url()->Cgi()->setCurrentIndex(1);
             dialog.Url()->Commands()->setText(QString::fromLatin1(kUrlCommand));
             dialog.ApplyButton()->click();
-        });
-        window.Dialog().TaskButton(1005)->click(); // returns when the workers have ended
-        QVERIFY(driver.ran);
+        })); // returns when the workers have ended
         QVERIFY(answerer.texts.isEmpty());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
-        const int status = window.Dialog().Grid()->Model()->columnCount() - 1;
         for (const auto& [address, key] : ticked) {
             QCOMPARE(window.List().Find(key)->statusId, 512);
-            QTRY_COMPARE(window.Dialog().Grid()->Model()->IndexOf(key, status).data().toString(),
+            QTRY_COMPARE(window.StatusCell(key),
                          QStringLiteral("Success in changing all settings to the device"));
             // Only the URL page was sent.
             const std::vector<std::string> sent = TargetsOf(m_lab->FleetLog(), address);
@@ -399,15 +331,13 @@ private slots:
 
         // Opened again: the URL page as it was applied; closing it sends nothing.
         bool shownAgain = false;
-        DialogDriver again([&](DeviceSettingsDialog& dialog) {
+        QVERIFY(RunDialog(window, [&](DeviceSettingsDialog& dialog) {
             dialog.TabButton(DeviceSettingsDialog::UrlTab)->click();
             shownAgain = dialog.Url()->PageEnabled() && dialog.Url()->Cgi()->currentIndex() == 1 &&
                          dialog.Url()->Commands()->text() == QString::fromLatin1(kUrlCommand) &&
                          dialog.height() == DeviceSettingsDialog::kEnabledHeight;
             dialog.close();
-        });
-        window.Dialog().TaskButton(1005)->click();
-        QVERIFY(again.ran);
+        }));
         QVERIFY(shownAgain);
         for (const auto& [address, key] : ticked)
             QCOMPARE(TargetsOf(m_lab->FleetLog(), address).size(), sentBefore[address] + 1);

@@ -1,12 +1,9 @@
 // The firmware upgrade, configuration backup and restore dialogs: their warnings in order,
 // and each task run from the window against a simulated fleet in a private lab.
-#include "ListObserver.h"
+#include "WindowInLab.h"
 #include "app/StringCatalogue.h"
 #include "app/gui/MainDialog.h"
-#include "app/gui/MainFrame.h"
-#include "app/gui/WidgetUiThread.h"
 #include "cgi/CgiUrl.h"
-#include "controls/MessageBox.h"
 #include "controls/QtText.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
@@ -20,9 +17,8 @@
 #include "firmware/gui/FirmwareDialog.h"
 #include "firmware/gui/PathRow.h"
 #include "firmware/gui/RestoreDialog.h"
-#include "settings/Session.h"
-#include "support/CompressedClock.h"
 #include "support/Lab.h"
+#include "tasks/TaskFrame.h"
 #include "tasks/gui/TaskRunner.h"
 
 #include <QFileDialog>
@@ -35,17 +31,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <sstream>
 
 using namespace quillon;
 using nlohmann::json;
-using quillon::testing::Lab;
+using namespace quillon::testing;
 
 namespace {
 
-constexpr int kSearchMs = 8000;
 constexpr int kTaskMs = 60000;
 
 const char* const kCameraA = "192.168.0.21";
@@ -82,94 +76,6 @@ QString Text(int id)
 {
     return ToQString(LoadUiString(id));
 }
-
-// The window as the application builds it, in the lab, with its waits compressed.
-struct Window
-{
-    WidgetUiThread ui;
-    testing::CompressedClock clock{20};
-    Session session{ui, [] {}};
-    MainFrame frame{session, ui, clock};
-    std::map<DeviceKey, std::vector<int>> history;
-    testing::ListObserver observer{session.Owner(),
-                                   [this](DeviceKey key, int status) { history[key].push_back(status); }};
-
-    Window()
-    {
-        SetLanguage(kLanguageEnglish);
-        frame.show();
-        frame.Start();
-    }
-    ~Window() { frame.close(); }
-    MainDialog& Dialog() { return *frame.Dialog(); }
-    DeviceListModel& Model() { return *Dialog().Grid()->Model(); }
-    const DeviceList& List() { return session.Owner().List(); }
-    DeviceKey Tick(const char* address, const char* mac)
-    {
-        const DeviceKey key = session.Owner().FindRow(address, mac);
-        session.Owner().SetTicked(key, true);
-        return key;
-    }
-    // The fleet found, the encoder's channel rows too.
-    bool Searched()
-    {
-        const DeviceKey encoder = session.Owner().FindRow(kEncoder, kMacEncoder);
-        return Model().rowCount() == 3 && encoder && List().ChildrenOf(encoder).size() == 4;
-    }
-};
-
-// Answers the warning and question boxes as they appear, recording their texts, and records
-// the texts the wait boxes showed.
-class BoxAnswerer : public QObject
-{
-public:
-    BoxAnswerer()
-    {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            if (box->windowTitle().isEmpty()) { // the wait box: no title, no buttons
-                if (waits.isEmpty() || waits.last() != box->accessibleDescription())
-                    waits << box->accessibleDescription();
-                return;
-            }
-            warnings << box->accessibleDescription();
-            box->accept();
-        });
-        m_timer.start();
-    }
-    QStringList warnings;
-    QStringList waits;
-
-private:
-    QTimer m_timer;
-};
-
-// Runs `act` once on the task dialog of type T when the window opens it.
-template <typename T> class DialogDriver : public QObject
-{
-public:
-    explicit DialogDriver(std::function<void(T&)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || qobject_cast<MessageBox*>(dialog) || ran)
-                return;
-            ran = true;
-            m_timer.stop();
-            m_act(*dialog);
-        });
-        m_timer.start();
-    }
-    bool ran = false;
-
-private:
-    std::function<void(T&)> m_act;
-    QTimer m_timer;
-};
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -314,7 +220,7 @@ private slots:
             dialog.show();
             BoxAnswerer answerer;
             c.act(dialog);
-            QVERIFY2(answerer.warnings == Texts(c.warnings), c.name);
+            QVERIFY2(answerer.texts == Texts(c.warnings), c.name);
             QVERIFY2((dialog.result() == QDialog::Accepted) == c.accepted, c.name);
             if (!c.accepted)
                 continue;
@@ -425,7 +331,7 @@ private slots:
             QCOMPARE(dialog.Path()->Path(), ToQString(c.remembered));
             BoxAnswerer answerer;
             c.act(dialog);
-            QVERIFY2(answerer.warnings == Texts(c.warnings), c.name);
+            QVERIFY2(answerer.texts == Texts(c.warnings), c.name);
             QVERIFY2((dialog.result() == QDialog::Accepted) == c.accepted, c.name);
             if (!c.accepted) {
                 QVERIFY2(remembered == c.remembered, c.name);
@@ -450,7 +356,7 @@ private slots:
         QVERIFY(dialog.Path()->Path().isEmpty());
         BoxAnswerer answerer;
         dialog.ApplyButton()->click();
-        QCOMPARE(answerer.warnings, Texts({547}));
+        QCOMPARE(answerer.texts, Texts({547}));
 
         // The folder chooser, driven as a user would: the folder chosen, then a cancel.
         const QString chosen = m_files.path();
@@ -484,21 +390,19 @@ private slots:
     {
         if (!m_lab)
             QSKIP("the lab needs root");
-        Window window;
+        WindowInLab window;
         QVERIFY(Searched(window));
         const std::string images = ToUtf8(m_files.path()) + "/images/";
         WriteFile(images + "new/R2K-480-V3.13.17-K3.upg", std::string(200 * 1024, 'u'));
         WriteFile(images + "R2K-480-V3.12.99-K3.upg", "older");
-        const DeviceKey a = window.Tick(kCameraA, kMacA);
-        const DeviceKey b = window.Tick(kCameraB, kMacB);
+        const DeviceKey a = Tick(window, kCameraA, kMacA);
+        const DeviceKey b = Tick(window, kCameraB, kMacB);
         BoxAnswerer answerer;
-        DialogDriver<FirmwareDialog> driver([&](FirmwareDialog& d) {
+        QVERIFY(DriveTaskDialog<FirmwareDialog>(window, TaskCommand::FirmwareUpgrade, [&](FirmwareDialog& d) {
             d.Path()->SetPath(ToQString(images));
             d.ApplyButton()->click();
-        });
-        window.Dialog().TaskButton(1006)->click(); // returns when the task has ended
-        QVERIFY(driver.ran);
-        QVERIFY(answerer.warnings.isEmpty());
+        })); // returns when the task has ended
+        QVERIFY(answerer.texts.isEmpty());
         QVERIFY(answerer.waits.contains(Text(559)));
         using namespace TaskStatus;
         const std::vector<int> confirmed{Upgrading, Uploading, Rebooting, Success};
@@ -519,21 +423,17 @@ private slots:
     {
         if (!m_lab)
             QSKIP("the lab needs root");
-        Window window;
+        WindowInLab window;
         QVERIFY(Searched(window));
         const std::string backups = ToUtf8(m_files.path()) + "/backups/";
         std::filesystem::create_directories(backups);
-        const DeviceKey camera = window.Tick(kCameraA, kMacA);
-        const DeviceKey encoder = window.Tick(kEncoder, kMacEncoder);
+        const DeviceKey camera = Tick(window, kCameraA, kMacA);
+        const DeviceKey encoder = Tick(window, kEncoder, kMacEncoder);
         BoxAnswerer answerer;
-        {
-            DialogDriver<BackupDialog> driver([&](BackupDialog& d) {
-                d.Path()->SetPath(ToQString(backups));
-                d.ApplyButton()->click();
-            });
-            window.Dialog().TaskButton(1007)->click();
-            QVERIFY(driver.ran);
-        }
+        QVERIFY(DriveTaskDialog<BackupDialog>(window, TaskCommand::ConfigBackup, [&](BackupDialog& d) {
+            d.Path()->SetPath(ToQString(backups));
+            d.ApplyButton()->click();
+        }));
         using namespace TaskStatus;
         // Every row of the backup shows its own outcome, the channels' rows too.
         QCOMPARE(window.history[camera], std::vector<int>{Success});
@@ -553,16 +453,12 @@ private slots:
         WriteFile(encoderFile, ReadFile(encoderFile) + "RESTORED=encoder\r\n");
         window.history.clear();
         const std::string firmwareBefore = window.List().GetCellText(camera, ColumnId::Firmware).value_or("");
-        {
-            DialogDriver<RestoreDialog> driver([&](RestoreDialog& d) {
-                QVERIFY(d.FolderChoice()->isChecked());
-                d.Path()->SetPath(ToQString(backups));
-                d.ApplyButton()->click();
-            });
-            window.Dialog().TaskButton(1008)->click();
-            QVERIFY(driver.ran);
-        }
-        QVERIFY(answerer.warnings.isEmpty());
+        QVERIFY(DriveTaskDialog<RestoreDialog>(window, TaskCommand::ConfigRestore, [&](RestoreDialog& d) {
+            QVERIFY(d.FolderChoice()->isChecked());
+            d.Path()->SetPath(ToQString(backups));
+            d.ApplyButton()->click();
+        }));
+        QVERIFY(answerer.texts.isEmpty());
         const std::vector<int> restored{Upgrading, Uploading, Rebooting, Success};
         QCOMPARE(window.history[camera], restored);
         QCOMPARE(window.history[encoder], restored);
@@ -582,10 +478,11 @@ private slots:
     {
         if (!m_lab)
             QSKIP("the lab needs root");
-        Window window;
+        WindowInLab window;
         QVERIFY(Searched(window));
-        const DeviceKey camera = window.Tick(kCameraB, kMacB);
-        for (const int command : {1006, 1007, 1008}) {
+        const DeviceKey camera = Tick(window, kCameraB, kMacB);
+        for (const int command :
+             {TaskCommand::FirmwareUpgrade, TaskCommand::ConfigBackup, TaskCommand::ConfigRestore}) {
             const std::size_t jobs = UpgradeThreads().Count();
             BoxAnswerer answerer;
             bool stayed = false;
@@ -597,11 +494,9 @@ private slots:
                 stayed = d.isVisible() && QApplication::activeModalWidget() == &d;
                 d.close(); // the close box
             };
-            DialogDriver<SkinDialog> driver(act);
-            window.Dialog().TaskButton(command)->click();
-            QVERIFY(driver.ran);
+            QVERIFY(DriveTaskDialog<SkinDialog>(window, command, act));
             QVERIFY2(stayed, qPrintable(QString::number(command)));
-            QVERIFY(answerer.warnings.isEmpty());
+            QVERIFY(answerer.texts.isEmpty());
             QVERIFY(!answerer.waits.contains(Text(559)));
             QCOMPARE(UpgradeThreads().Count(), jobs);
             QVERIFY(window.history[camera].empty());
@@ -611,12 +506,26 @@ private slots:
     }
 
 private:
-    static bool Searched(Window& window)
+    // Waits for the fleet to be found, the encoder's channel rows too.
+    static bool Searched(WindowInLab& window)
     {
-        return QTest::qWaitFor([&] { return window.Searched(); }, kSearchMs);
+        return QTest::qWaitFor(
+            [&] {
+                const DeviceKey encoder = window.Owner().FindRow(kEncoder, kMacEncoder);
+                return window.Model().rowCount() == 3 && encoder &&
+                       window.List().ChildrenOf(encoder).size() == 4;
+            },
+            kSearchMs);
     }
 
-    static bool RowShows(Window& window, DeviceKey key, const QString& text)
+    static DeviceKey Tick(WindowInLab& window, const char* address, const char* mac)
+    {
+        const DeviceKey key = window.Owner().FindRow(address, mac);
+        window.Owner().SetTicked(key, true);
+        return key;
+    }
+
+    static bool RowShows(WindowInLab& window, DeviceKey key, const QString& text)
     {
         for (int column = 0; column < window.Model().columnCount(); ++column)
             if (window.Model().IndexOf(key, column).data().toString() == text)

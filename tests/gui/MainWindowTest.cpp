@@ -1,11 +1,10 @@
 // The window against a simulated fleet in a private lab: what a user sees and does.
+#include "WindowInLab.h"
 #include "app/StringCatalogue.h"
 #include "app/gui/LanguageDialog.h"
 #include "app/gui/MainDialog.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/SingleInstance.h"
-#include "app/gui/WidgetUiThread.h"
-#include "controls/MessageBox.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "devices/gui/DeviceGrid.h"
@@ -15,9 +14,9 @@
 #include "devices/gui/RowGeometry.h"
 #include "devices/gui/WebPageLauncher.h"
 #include "settings/Session.h"
-#include "tasks/gui/TaskRunner.h"
-#include "support/CompressedClock.h"
 #include "support/Lab.h"
+#include "tasks/TaskFrame.h"
+#include "tasks/gui/TaskRunner.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -33,60 +32,15 @@
 #include <memory>
 
 using namespace quillon;
-using quillon::testing::Lab;
+using namespace quillon::testing;
 
 namespace {
-
-constexpr int kSearchMs = 8000;
 
 nlohmann::json MixedFleet()
 {
     std::ifstream file(QUILLON_SOURCE_DIR "/tools/devsim/fleets/mixed.json");
     return nlohmann::json::parse(file);
 }
-
-// The window as the application builds it, in the lab, with its waits compressed.
-struct Window
-{
-    WidgetUiThread ui;
-    testing::CompressedClock clock{20};
-    Session session{ui, [] {}};
-    MainFrame frame{session, ui, clock};
-
-    Window()
-    {
-        SetLanguage(kLanguageEnglish);
-        frame.show();
-        frame.Start();
-    }
-    ~Window() { frame.close(); }
-    MainDialog& Dialog() { return *frame.Dialog(); }
-    DeviceListModel& Model() { return *Dialog().Grid()->Model(); }
-    const DeviceList& List() { return session.Owner().List(); }
-};
-
-// Answers the next modal box when it appears: records its text and presses OK or Cancel.
-class BoxAnswerer : public QObject
-{
-public:
-    explicit BoxAnswerer(bool accept) : m_accept(accept)
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
-            if (!box || box->windowTitle().isEmpty()) // the wait box has no title and no buttons
-                return;
-            texts << box->accessibleDescription();
-            m_accept ? box->accept() : box->reject();
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    bool m_accept;
-    QTimer m_timer;
-};
 
 // Records what the desktop's browser would be given; for a page, what the page holds then.
 class BrowserStandIn : public QObject
@@ -135,7 +89,7 @@ private slots:
 
     void SearchFillsTheGridWithDevicesAndChannels()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         QCOMPARE(window.session.Owner().DeviceCount(), 6);
         const QModelIndex encoder = window.Model().IndexOf(window.session.Owner().FindRow("192.168.0.30", "00:1A:2B:00:00:30"));
@@ -149,7 +103,7 @@ private slots:
 
     void AdvancedSearchShowsTheCameraNameColumn()
     {
-        Window window;
+        WindowInLab window;
         window.Dialog().SearchMode()->setCurrentIndex(1);
         emit window.Dialog().SearchMode()->activated(1);
         QCOMPARE(window.Model().columnCount(), 9);
@@ -164,7 +118,7 @@ private slots:
 
     void SortingByAddressIsNumericAndTickAllSkipsChannels()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         GridHeader& header = *window.Dialog().Grid()->Header();
         emit header.sectionClicked(1);
@@ -188,7 +142,7 @@ private slots:
 
     void ClicksAndKeysTickByTheListsRules()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         DeviceTreeView& tree = *window.Dialog().Grid()->Tree();
         const QModelIndex first = window.Model().index(0, 0);
@@ -214,7 +168,7 @@ private slots:
 
     void AccountTakesAtMost31BytesAndFeedsTheCredentials()
     {
-        Window window;
+        WindowInLab window;
         QLineEdit& account = *window.Dialog().Account();
         account.clear();
         QTest::keyClicks(&account, QString(40, QLatin1Char('a')));
@@ -232,16 +186,16 @@ private slots:
 
     void ResetWithNothingTickedWarnsWithoutAQuestion()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
-        BoxAnswerer answerer(true);
-        window.Dialog().TaskButton(1009)->click();
+        BoxAnswerer answerer;
+        window.Dialog().TaskButton(TaskCommand::Reset)->click();
         QCOMPARE(answerer.texts, QStringList{QStringLiteral("Please select Device")});
     }
 
     void SaveAndRebootShowsEachStatusAndClosesTheWaitBox()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         DeviceListOwner& owner = window.session.Owner();
         const DeviceKey first = owner.FindRow("192.168.0.21", "00:1A:2B:00:00:21");
@@ -250,22 +204,20 @@ private slots:
         owner.SetTicked(first, true);
         owner.SetTicked(second, true);
         QSignalSpy shown(&window.Model(), &QAbstractItemModel::dataChanged);
-        BoxAnswerer answerer(true);
-        window.Dialog().TaskButton(1010)->click(); // returns when the task has ended
+        BoxAnswerer answerer;
+        window.Dialog().TaskButton(TaskCommand::SaveReboot)->click(); // returns when the task has ended
         QCOMPARE(answerer.texts.size(), 1);
         QVERIFY(answerer.texts.first().startsWith(QStringLiteral("The device will reboot after save")));
         QCOMPARE(window.List().Find(first)->statusId, 510);
         QCOMPARE(window.List().Find(second)->statusId, 510);
         QVERIFY(!window.Dialog().Runner().Running());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
-        const int status = window.Model().columnCount() - 1;
-        QTRY_COMPARE(window.Model().IndexOf(first, status).data().toString(),
-                     QStringLiteral("Success in save & reboot device"));
+        QTRY_COMPARE(window.StatusCell(first), QStringLiteral("Success in save & reboot device"));
     }
 
     void RussianSplitsTheBarAndSearchesAgain()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         window.Dialog().SearchMode()->setCurrentIndex(1);
         emit window.Dialog().SearchMode()->activated(1);
@@ -284,7 +236,7 @@ private slots:
 
     void UrlAndFormLoginsReachTheBrowser()
     {
-        Window window;
+        WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         // A stand-in browser: Qt hands it what it would hand the desktop's browser.
         BrowserStandIn browser;
