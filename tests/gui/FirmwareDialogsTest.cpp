@@ -99,15 +99,6 @@ std::vector<ScannedDevice> Devices(std::initializer_list<const char*> firmware)
     return devices;
 }
 
-// One way through a dialog: what the user does and what the dialog must say.
-template <typename Dialog> struct DialogCase
-{
-    const char* name;
-    std::function<void(Dialog&)> act;
-    std::vector<int> warnings;
-    bool accepted;
-};
-
 QStringList Texts(const std::vector<int>& ids)
 {
     QStringList texts;

@@ -203,7 +203,6 @@ private slots:
         QVERIFY(first && second);
         owner.SetTicked(first, true);
         owner.SetTicked(second, true);
-        QSignalSpy shown(&window.Model(), &QAbstractItemModel::dataChanged);
         BoxAnswerer answerer;
         window.Dialog().TaskButton(TaskCommand::SaveReboot)->click(); // returns when the task has ended
         QCOMPARE(answerer.texts.size(), 1);
