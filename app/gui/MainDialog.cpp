@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QValidator>
 
@@ -309,6 +310,18 @@ void MainDialog::paintEvent(QPaintEvent*)
 void MainDialog::DeviceCountChanged(int)
 {
     update(QRect(0, kBandHeight - 26, width(), 22));
+}
+
+void MainDialog::ListFull()
+{
+    // Shown after the merge that found the list full has returned, so the search goes on.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QMessageBox::warning(this, QStringLiteral("Quillon"),
+                                 ToQString(DeviceListOwner::ListFullMessage()));
+        },
+        Qt::QueuedConnection);
 }
 
 void MainDialog::OnTaskButton(int controlId)
