@@ -5,7 +5,10 @@
 // 100 000 junk datagrams of every length, 100 000 forged 268-byte answers of random bytes,
 // 100 000 copies of the real answers and answers from 5 000 forged MACs (FORGED_MACS; past
 // the list's cap to see it hold): datagrams sent and received, peak memory, rows listed, time.
-//   discovery_bench --flood [FORGED_MACS] [RATE]   (root; defaults 5000 and 20000 datagrams/s)
+//   discovery_bench --flood [FORGED_MACS] [RATE] [stalled]
+// (root; defaults 5000 and 20000 datagrams/s). "stalled": the user-interface thread serves
+// nothing until the flood is over, as a window busy elsewhere, so everything waits in the
+// discovery queues: their bound is what keeps the memory.
 #include "ListObserver.h"
 #include "support/CameraFleet.h"
 #include "support/Lab.h"
@@ -82,7 +85,7 @@ nlohmann::json FloodFleet()
     return fleet;
 }
 
-int FloodBench(long forgedMacs, long rate)
+int FloodBench(long forgedMacs, long rate, bool stalled)
 {
     testing::Lab lab({testing::HostAddressOf(10)});
     const nlohmann::json fleet = FloodFleet();
@@ -113,6 +116,8 @@ int FloodBench(long forgedMacs, long rate)
                                            "--rate",
                                            std::to_string(rate)};
     auto flood = std::async(std::launch::async, [&] { return lab.RunInLan(argv); });
+    if (stalled)
+        flood.wait();
     const bool settled = rig.ServeUntil(
         [&] {
             return flood.wait_for(std::chrono::seconds(0)) == std::future_status::ready && !rig.finder.Busy();
@@ -154,7 +159,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (argc > 1 && std::string(argv[1]) == "--flood")
-        return FloodBench(argc > 2 ? std::atol(argv[2]) : 5000, argc > 3 ? std::atol(argv[3]) : 20000);
+        return FloodBench(argc > 2 ? std::atol(argv[2]) : 5000, argc > 3 ? std::atol(argv[3]) : 20000,
+                          argc > 4 && std::string(argv[4]) == "stalled");
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     testing::Lab lab({testing::HostAddressOf(10)});
     lab.StartFleet(testing::CameraFleet(count, 10), true);
