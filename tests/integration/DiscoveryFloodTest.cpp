@@ -10,6 +10,8 @@
 
 #include <future>
 #include <gtest/gtest.h>
+#include <set>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -220,6 +222,38 @@ TEST_F(DiscoveryUnderFlood, ListStopsAtItsCapAndSaysSoOnce)
     EXPECT_EQ(watch.fullNotices, 1);
     ExpectRealDevicesRight(rig);
     rig.Stop();
+}
+
+TEST_F(DiscoveryUnderFlood, CommandLineSearchSaysOnceThatTheListIsFull)
+{
+    constexpr std::size_t kCap = DeviceListOwner::kMaxDeviceRows;
+    lab->LeaveHost();
+    const std::string cli = lab->InstallCli();
+    auto search = std::async(std::launch::async, [&] {
+        return lab->RunInHost({cli, "search", "--wait", "4", "--format", "json"});
+    });
+    // Once the search listens: more forged devices than the list holds.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    auto flood = Flood({"--macs", std::to_string(kCap + 300), "--rate", "20000"});
+    const testing::CommandResult sent = flood.get();
+    ASSERT_EQ(sent.status, 0) << sent.out << sent.err;
+    const testing::CommandResult listed = search.get();
+    ASSERT_EQ(listed.status, 0) << listed.err;
+
+    const std::string message = "quillon-cli: " + DeviceListOwner::ListFullMessage() + "\n";
+    std::size_t told = 0;
+    for (std::size_t at = listed.err.find(message); at != std::string::npos;
+         at = listed.err.find(message, at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << listed.err;
+    const nlohmann::json document = nlohmann::json::parse(listed.out);
+    EXPECT_EQ(document["devices"].size(), kCap);
+    std::set<std::string> serials;
+    for (const auto& row : document["devices"])
+        serials.insert(row["serial"].get<std::string>());
+    for (const RealDevice& device : kCameras)
+        EXPECT_EQ(serials.count(device.serial), 1u) << device.serial;
+    EXPECT_EQ(serials.count(kRecorder.serial), 1u);
 }
 
 } // namespace
