@@ -187,8 +187,8 @@ DeviceKey DeviceListOwner::PlaceRows(const DeviceInfo& info)
 std::string DeviceListOwner::ListFullMessage()
 {
     return "The device list is full: it holds at most " + std::to_string(kMaxDeviceRows) +
-           " devices, so further devices that answer this search are not listed. Search from an "
-           "adapter on a smaller network segment to see them.";
+           " devices.\nDevices that answer after this are not listed; search from an adapter on a smaller "
+           "network segment to see them.";
 }
 
 void DeviceListOwner::NoteSeenMac(const std::string& mac)

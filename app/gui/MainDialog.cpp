@@ -2,6 +2,7 @@
 
 #include "address/gui/AddressTask.h"
 #include "app/StringCatalogue.h"
+#include "controls/MessageBox.h"
 #include "controls/PictureButton.h"
 #include "controls/QtText.h"
 #include "controls/Skin.h"
@@ -22,7 +23,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QValidator>
 
@@ -316,11 +316,7 @@ void MainDialog::ListFull()
 {
     // Shown after the merge that found the list full has returned, so the search goes on.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QMessageBox::warning(this, QStringLiteral("Quillon"),
-                                 ToQString(DeviceListOwner::ListFullMessage()));
-        },
+        this, [this] { ShowWarning(ToQString(DeviceListOwner::ListFullMessage()), this); },
         Qt::QueuedConnection);
 }
 
