@@ -13,7 +13,14 @@ namespace quillon {
 class HttpPortTable
 {
 public:
+    // Anyone on the segment can answer a search with any address, so the ports heard in
+    // answers fill the table only up to this many addresses; a known address is still updated.
+    static constexpr std::size_t kMaxHeardAddresses = 65536;
+
+    // A port the user gave (a device added by hand, the settings file).
     void Set(std::string_view address, std::int32_t port);
+    // A port a discovery answer carries.
+    void SetHeard(std::string_view address, std::int32_t port);
     // The TCP port of an address: the low 16 bits of the stored value; 80 for no entry or 0.
     std::uint16_t PortOf(std::string_view address) const;
     // The stored value, 0 when the address has no entry (a lookup never adds one).

@@ -16,6 +16,11 @@ UsageError Refusal(int warningId, const std::string& tail)
 
 CliSession::CliSession() : m_session(m_ui, [] { std::cerr << "quillon-cli: Send fail\n"; }) {}
 
+void CliSession::ListFullLine::ListFull()
+{
+    std::cerr << "quillon-cli: " << DeviceListOwner::ListFullMessage() << '\n';
+}
+
 CliSession::~CliSession()
 {
     Finish();

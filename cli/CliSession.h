@@ -57,8 +57,17 @@ public:
     SettingsSections& Settings() { return m_session.Settings(); }
 
 private:
+    // Says on standard error that the list is full, once per search.
+    class ListFullLine final : public DeviceListObserver
+    {
+    public:
+        void ListFull() override;
+    };
+
     QueuedUiThread m_ui;
     Session m_session;
+    ListFullLine m_listFullLine;
+    DeviceListSubscription m_listFullSubscription{m_session.Owner().Subscribe(m_listFullLine)};
     bool m_finished = false;
 };
 

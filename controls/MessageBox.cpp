@@ -27,7 +27,8 @@ MessageBox::MessageBox(int textId, int titleId, Style style, QWidget* parent)
 }
 
 MessageBox::MessageBox(const QString& text, const QString& title, Style style, QWidget* parent)
-    : SkinDialog(0, parent), m_style(style), m_text(text), m_ok(new SkinButton(kOkId, SkinButton::Kind::Push, this)),
+    : SkinDialog(0, parent), m_style(style), m_text(text),
+      m_ok(new SkinButton(kOkId, SkinButton::Kind::Push, this)),
       m_cancel(new SkinButton(kCancelId, SkinButton::Kind::Push, this))
 {
     setWindowTitle(title);
@@ -93,7 +94,8 @@ void MessageBox::paintEvent(QPaintEvent*)
     painter.drawText(TextArea(), Qt::AlignLeft | Qt::AlignTop, m_text);
     if (m_style == Style::Wait) {
         const QPoint centre = rect().center();
-        skin::DrawWaitFrame(painter, QRectF(centre.x() - 10, centre.y() + 10, kWaitPicture, kWaitPicture), m_frame);
+        skin::DrawWaitFrame(painter, QRectF(centre.x() - 10, centre.y() + 10, kWaitPicture, kWaitPicture),
+                            m_frame);
     }
 }
 
@@ -110,6 +112,12 @@ void MessageBox::closeEvent(QCloseEvent* event)
 int ShowWarning(int textId, QWidget* parent)
 {
     MessageBox box(textId, kWarningTitle, MessageBox::Style::Warning, parent);
+    return box.exec();
+}
+
+int ShowWarning(const QString& text, QWidget* parent)
+{
+    MessageBox box(text, ToQString(LoadUiString(kWarningTitle)), MessageBox::Style::Warning, parent);
     return box.exec();
 }
 

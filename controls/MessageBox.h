@@ -14,7 +14,12 @@ class MessageBox final : public SkinDialog
 {
     Q_OBJECT
 public:
-    enum class Style { Warning, Question, Wait };
+    enum class Style
+    {
+        Warning,
+        Question,
+        Wait
+    };
 
     // textId 0 gives a box without text; titleId 0 an empty title.
     MessageBox(int textId, int titleId, Style style, QWidget* parent = nullptr);
@@ -41,5 +46,7 @@ private:
 
 // The warning box: the text of the string id, titled "Warning".
 int ShowWarning(int textId, QWidget* parent);
+// The warning box with a text of its own (a message the catalogue has no string for).
+int ShowWarning(const QString& text, QWidget* parent);
 
 } // namespace quillon

@@ -18,6 +18,10 @@ constexpr std::size_t kMaxJobsInFlight = 256;
 // Passes over the queues whose jobs go to the list in one hand-over: a burst of answers
 // costs the user-interface thread one call per batch, not one per answer.
 constexpr int kPassesPerHandOver = 64;
+// Answers each queue holds before the newest are dropped, as a full kernel buffer would:
+// more than the largest site answers in one burst, and a flood of junk cannot grow the
+// queues while the dispatcher or the queries of Advanced Search lag behind.
+constexpr std::size_t kMaxQueued = 4 * 4096;
 
 } // namespace
 
@@ -156,11 +160,17 @@ void DeviceFinder::Enqueue(std::uint16_t port, const std::string& datagram)
 {
     std::lock_guard lock(m_queueMutex);
     if (port == kRecorderPort && !datagram.empty()) {
+        if (m_textQueue.size() >= kMaxQueued)
+            return;
         m_textQueue.push_back(datagram.substr(0, datagram.find('\0')));
     } else if (port == kReplyPort && datagram.size() == kDiscoveryReplySize) {
+        if (m_replyQueue.size() >= kMaxQueued)
+            return;
         DiscoveryReplyBytes& reply = m_replyQueue.emplace_back();
         std::memcpy(reply.data(), datagram.data(), reply.size());
     } else if (port == kReplyPort && datagram.size() == kAssignReplySize) {
+        if (m_assignQueue.size() >= kMaxQueued)
+            return;
         AssignReplyBytes& reply = m_assignQueue.emplace_back();
         std::memcpy(reply.data(), datagram.data(), reply.size());
     } else {

@@ -62,6 +62,9 @@ public:
     virtual void AssignReplyHandled(DeviceKey /*key*/, std::uint32_t /*result*/) {}
     // A file upload to a device went on: `sent` bytes of the file's `total` are out.
     virtual void UploadProgress(DeviceKey /*key*/, std::uint64_t /*sent*/, std::uint64_t /*total*/) {}
+    // A report was dropped because the list holds as many rows as it may; told once per
+    // search, at the first dropped report. ListFullMessage() says it to the user.
+    virtual void ListFull() {}
 };
 
 struct DeviceListObservers;

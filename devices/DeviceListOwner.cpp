@@ -75,7 +75,8 @@ void DeviceListOwner::BeginSearch(bool advanced)
     m_list.SetAdvanced(advanced);
     m_inMergeOrder = true;
     m_addressIndex.clear();
-    m_seenMacs.clear();
+    ClearSeenMacs();
+    m_listFullTold = false;
     m_deviceCount = 0;
     m_observers->Notify([](DeviceListObserver& o) { o.ListReset(); });
     ChangeDeviceCount(0);
@@ -123,7 +124,7 @@ DeviceKey DeviceListOwner::MergeDeviceInfo(const DeviceInfo& info, std::uint32_t
         m_list.SetCaret(key);
         m_observers->Notify([&](DeviceListObserver& o) { o.CaretMoved(key); });
         if (Contains(info[DeviceInfo::Firmware], "NR-")) {
-            m_urlLogins.insert(info[DeviceInfo::Address]);
+            AddUrlLogin(info[DeviceInfo::Address]);
             disableCheckBox();
         }
     }
@@ -139,7 +140,7 @@ DeviceKey DeviceListOwner::PlaceRows(const DeviceInfo& info)
     const std::string& mac = info[DeviceInfo::Mac];
     const std::string& channelLabel = info[DeviceInfo::ChannelLabel];
     DeviceKey key = FindRow(address, mac);
-    m_seenMacs.push_back(mac);
+    NoteSeenMac(mac);
     // A new device row has no firmware cell yet, so only a listed device takes channel rows.
     const bool channelRecord = key != 0 && !channelLabel.empty() &&
                                ChannelCount(m_list.GetCellText(key, ColumnId::Firmware).value_or("")) != 0;
@@ -149,6 +150,8 @@ DeviceKey DeviceListOwner::PlaceRows(const DeviceInfo& info)
     const bool placeInOrder = m_inMergeOrder && !addressOrderToo;
 
     if (key == 0) {
+        if (!RoomForRow(true))
+            return 0;
         key = AddDeviceRow(info, placeInOrder);
     } else if (!channelRecord) {
         UpdateRow(key, placeInOrder,
@@ -165,6 +168,8 @@ DeviceKey DeviceListOwner::PlaceRows(const DeviceInfo& info)
         }
         const DeviceKey channel = FindRow(channelLabel, info[DeviceInfo::ChannelMacLabel]);
         if (channel == 0) {
+            if (!RoomForRow(false))
+                return 0;
             key = AddChannelRow(key, info, placeInOrder);
         } else {
             key = channel;
@@ -177,6 +182,44 @@ DeviceKey DeviceListOwner::PlaceRows(const DeviceInfo& info)
         m_inMergeOrder = true;
     }
     return key;
+}
+
+std::string DeviceListOwner::ListFullMessage()
+{
+    return "The device list is full: it holds at most " + std::to_string(kMaxDeviceRows) +
+           " devices.\nDevices that answer after this are not listed; search from an adapter on a smaller "
+           "network segment to see them.";
+}
+
+void DeviceListOwner::NoteSeenMac(const std::string& mac)
+{
+    if (m_seenMacs.size() < kSeenMacsWithDuplicates) {
+        m_seenMacs.push_back(mac);
+        return;
+    }
+    if (m_seenMacSet.empty())
+        m_seenMacSet.insert(m_seenMacs.begin(), m_seenMacs.end());
+    if (m_seenMacs.size() < kMaxSeenMacs && m_seenMacSet.insert(mac).second)
+        m_seenMacs.push_back(mac);
+}
+
+void DeviceListOwner::ClearSeenMacs()
+{
+    m_seenMacs.clear();
+    m_seenMacSet.clear();
+}
+
+bool DeviceListOwner::RoomForRow(bool isDevice)
+{
+    const bool full =
+        m_list.Rows().size() >= kMaxRows || (isDevice && m_list.TopLevelRows().size() >= kMaxDeviceRows);
+    if (!full)
+        return true;
+    if (!m_listFullTold) {
+        m_listFullTold = true;
+        m_observers->Notify([](DeviceListObserver& o) { o.ListFull(); });
+    }
+    return false;
 }
 
 DeviceKey DeviceListOwner::AddDeviceRow(const DeviceInfo& info, bool inOrder)
@@ -407,10 +450,14 @@ bool DeviceListOwner::CheckAddressConflict(const std::string& address, const std
         conflict = true;
         std::vector<DeviceKey> others;
         for (auto it = first; it != last; ++it) {
-            if (it->second.mac == mac)
+            if (it->second.mac == mac) {
                 conflict = false;
-            else
+            } else if (const DeviceRecord* other = m_list.Find(it->second.key);
+                       !other || !other->blocked || other->statusId != TaskStatus::AddressConflict) {
+                // A row already marked stays as it is: answers flooding one address cost
+                // nothing per row already marked.
                 others.push_back(it->second.key);
+            }
         }
         for (const DeviceKey other : others) {
             BlockRow(other);
@@ -476,7 +523,8 @@ void DeviceListOwner::OnAddressAssignReply(const AssignReplyBytes& reply)
 
 void DeviceListOwner::AddUrlLogin(const std::string& address)
 {
-    m_urlLogins.insert(address);
+    if (m_urlLogins.size() < kMaxUrlLogins)
+        m_urlLogins.insert(address);
 }
 
 } // namespace quillon

@@ -12,18 +12,35 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 
 namespace quillon {
 
 class DeviceListOwner final : public DiscoveryOwner
 {
 public:
+    // How many rows a search lists at most. Anyone on the segment can answer a search, so the
+    // list stops growing at ten thousand devices (a large site has a few thousand) and four
+    // times as many rows with the channel rows of encoders; further new devices are dropped
+    // and the user is told once per search.
+    static constexpr std::size_t kMaxDeviceRows = 10000;
+    static constexpr std::size_t kMaxRows = 4 * kMaxDeviceRows;
+    // The MACs seen since the last clear: one per report up to the first bound, then only
+    // MACs not yet seen up to the second, so a flood of answers cannot grow it without end.
+    static constexpr std::size_t kSeenMacsWithDuplicates = 8 * kMaxDeviceRows;
+    static constexpr std::size_t kMaxSeenMacs = 2 * kSeenMacsWithDuplicates;
+    // Recorders opened with the credentials in the URL, for the whole run.
+    static constexpr std::size_t kMaxUrlLogins = 4 * kMaxDeviceRows;
+    // What the front ends tell the user when the list is full (DeviceListObserver::ListFull).
+    static std::string ListFullMessage();
+
     [[nodiscard]] DeviceListSubscription Subscribe(DeviceListObserver& observer);
 
     // Empties the list and the per-search indexes and sets the columns for the search mode.
     void BeginSearch(bool advanced);
 
-    // Merges a report (a UM_DEVICE_INFO) into the list; returns the row it landed on.
+    // Merges a report (a UM_DEVICE_INFO) into the list; returns the row it landed on, or 0
+    // when it would need a new row and the list is full.
     DeviceKey MergeDeviceInfo(const DeviceInfo& info, std::uint32_t flags);
     // Among the entries under `text`, the row of the first whose MAC text equals `mac`; 0 if none.
     DeviceKey FindRow(std::string_view text, std::string_view mac) const;
@@ -54,7 +71,7 @@ public:
     // The statuses read in the language now current: every row that shows one changes.
     void LanguageChanged();
     // The address change's rediscovery clears the list of MACs seen before each round.
-    void ClearSeenMacs() { m_seenMacs.clear(); }
+    void ClearSeenMacs();
 
     // DiscoveryOwner
     bool CheckAddressConflict(const std::string& address, const std::string& mac) override;
@@ -74,6 +91,9 @@ public:
 
 private:
     DeviceKey PlaceRows(const DeviceInfo& info);
+    void NoteSeenMac(const std::string& mac);
+    // True when a new row (a device row when isDevice) still fits; else tells the viewers once.
+    bool RoomForRow(bool isDevice);
     DeviceKey AddDeviceRow(const DeviceInfo& info, bool inOrder);
     DeviceKey AddChannelRow(DeviceKey parent, const DeviceInfo& info, bool inOrder);
     // A new row of a report under parent (0: a device row) with its cells filled in.
@@ -101,6 +121,8 @@ private:
     AddressIndex m_addressIndex;
     ManualDeviceTable m_manualDevices;
     SeenMacList m_seenMacs;
+    std::unordered_set<std::string> m_seenMacSet; // what m_seenMacs holds, past its first bound
+    bool m_listFullTold = false;
     UrlLoginSet m_urlLogins;
     int m_deviceCount = 0;
     std::atomic<bool> m_advancedSearch{false};

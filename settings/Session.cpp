@@ -21,7 +21,8 @@ SettingsSections ReadSettingsOnce(DeviceListOwner& owner, HttpPortTable& ports)
 
 Session::Session(UiThread& ui, std::function<void()> sendFail)
     : m_settings(ReadSettingsOnce(m_owner, m_ports)),
-      m_finder(ui, m_owner, [this](const std::string& address, std::int32_t port) { m_ports.Set(address, port); }),
+      m_finder(ui, m_owner,
+               [this](const std::string& address, std::int32_t port) { m_ports.SetHeard(address, port); }),
       m_search(m_owner, m_finder, ui, m_access, m_settings.search.queryParallel)
 {
     m_finder.SetQueryParallel(m_settings.search.queryParallel);
@@ -46,7 +47,8 @@ void Session::StopDiscovery()
 
 bool Session::SaveSettings() const
 {
-    return RewriteSettingsFile(SettingsPath(), m_owner.ManualDevices(), m_ports, m_settings, CurrentLanguage());
+    return RewriteSettingsFile(SettingsPath(), m_owner.ManualDevices(), m_ports, m_settings,
+                               CurrentLanguage());
 }
 
 } // namespace quillon

@@ -2,6 +2,7 @@
 
 #include "address/gui/AddressTask.h"
 #include "app/StringCatalogue.h"
+#include "controls/MessageBox.h"
 #include "controls/PictureButton.h"
 #include "controls/QtText.h"
 #include "controls/Skin.h"
@@ -309,6 +310,14 @@ void MainDialog::paintEvent(QPaintEvent*)
 void MainDialog::DeviceCountChanged(int)
 {
     update(QRect(0, kBandHeight - 26, width(), 22));
+}
+
+void MainDialog::ListFull()
+{
+    // Shown after the merge that found the list full has returned, so the search goes on.
+    QMetaObject::invokeMethod(
+        this, [this] { ShowWarning(ToQString(DeviceListOwner::ListFullMessage()), this); },
+        Qt::QueuedConnection);
 }
 
 void MainDialog::OnTaskButton(int controlId)

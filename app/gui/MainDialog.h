@@ -61,6 +61,7 @@ protected:
 
 private:
     void DeviceCountChanged(int count) override;
+    void ListFull() override;
     void FillAdapters();
     void LayOutTaskBars();
     void LayOutBand();

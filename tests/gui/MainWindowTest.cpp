@@ -5,6 +5,7 @@
 #include "app/gui/MainDialog.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/SingleInstance.h"
+#include "controls/QtText.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "devices/gui/DeviceGrid.h"
@@ -53,8 +54,9 @@ public slots:
         if (!opened.isLocalFile())
             return;
         QFile file(opened.toLocalFile());
-        permissions = file.permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                            QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+        permissions =
+            file.permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                  QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
         if (file.open(QIODevice::ReadOnly))
             page = QString::fromUtf8(file.readAll());
     }
@@ -92,7 +94,8 @@ private slots:
         WindowInLab window;
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
         QCOMPARE(window.session.Owner().DeviceCount(), 6);
-        const QModelIndex encoder = window.Model().IndexOf(window.session.Owner().FindRow("192.168.0.30", "00:1A:2B:00:00:30"));
+        const QModelIndex encoder =
+            window.Model().IndexOf(window.session.Owner().FindRow("192.168.0.30", "00:1A:2B:00:00:30"));
         QVERIFY(encoder.isValid());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(encoder), 4, kSearchMs);
         QCOMPARE(ShownCell(window.Model(), 0, 1, encoder), QStringLiteral("1 - 192.168.0.30"));
@@ -158,7 +161,8 @@ private slots:
         QTest::keyClick(&tree, Qt::Key_Down, Qt::ShiftModifier);
         std::vector<bool> ticked;
         for (int row = 0; row < 5; ++row)
-            ticked.push_back(window.List().Find(DeviceListModel::KeyOf(window.Model().index(row, 0)))->ticked);
+            ticked.push_back(
+                window.List().Find(DeviceListModel::KeyOf(window.Model().index(row, 0)))->ticked);
         QCOMPARE(ticked, (std::vector<bool>{true, false, false, true, false}));
         // A double click on the caret row toggles it.
         const QRect caret = tree.visualRect(window.Model().index(3, 2));
@@ -191,6 +195,27 @@ private slots:
         BoxAnswerer answerer;
         window.Dialog().TaskButton(TaskCommand::Reset)->click();
         QCOMPARE(answerer.texts, QStringList{QStringLiteral("Please select Device")});
+    }
+
+    void FullListIsToldOnceInAWarning()
+    {
+        WindowInLab window;
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model().rowCount(), 6, kSearchMs);
+        BoxAnswerer answerer;
+        DeviceListOwner& owner = window.session.Owner();
+        const int cap = static_cast<int>(DeviceListOwner::kMaxDeviceRows);
+        for (int n = 0; n < cap + 2; ++n) {
+            DeviceInfo info;
+            info[DeviceInfo::Address] = "172.16." + std::to_string(n >> 8) + "." + std::to_string(n & 0xFF);
+            info[DeviceInfo::Mac] = "02:00:00:00:" + std::to_string(n);
+            info[DeviceInfo::Firmware] = "R2K-K3";
+            owner.MergeDeviceInfo(info, 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts.size(), 1, 5000);
+        QCOMPARE(answerer.texts.front(), ToQString(DeviceListOwner::ListFullMessage()));
+        QCOMPARE(window.Model().rowCount(), cap);
+        QTest::qWait(200);
+        QCOMPARE(answerer.texts.size(), 1);
     }
 
     void SaveAndRebootShowsEachStatusAndClosesTheWaitBox()
@@ -247,14 +272,17 @@ private slots:
         QVERIFY(window.session.Owner().UrlLogins().count("192.168.0.40"));
         QVERIFY(launcher.Open(QStringLiteral("192.168.0.40")));
         // The quotes reach the browser percent-encoded, as a URL must carry them.
-        QCOMPARE(browser.url.toEncoded(),
-                 QByteArray("http://192.168.0.40:80/index.html#name=%22admin%22&authenticate=%22YWRtaW46NzM5MTU0%22"));
+        QCOMPARE(
+            browser.url.toEncoded(),
+            QByteArray(
+                "http://192.168.0.40:80/index.html#name=%22admin%22&authenticate=%22YWRtaW46NzM5MTU0%22"));
 
         // A camera: a private page with the form, gone after its lifetime.
         QVERIFY(launcher.Open(QStringLiteral("192.168.0.21")));
         const QString page = browser.url.toLocalFile();
         const QString html = browser.page;
-        QVERIFY(html.contains(QStringLiteral("action=\"http://192.168.0.21:80/cgi-bin/videoconfiguration.cgi\"")));
+        QVERIFY(html.contains(
+            QStringLiteral("action=\"http://192.168.0.21:80/cgi-bin/videoconfiguration.cgi\"")));
         QVERIFY(html.contains(QStringLiteral("enctype=\"multipart/form-data\"")));
         QVERIFY(html.contains(QStringLiteral("name=\"LOGIN_ACCOUNT\" value=\"admin\"")));
         QVERIFY(html.contains(QStringLiteral("name=\"LOGIN_PASSWORD\" value=\"739154\"")));

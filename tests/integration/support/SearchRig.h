@@ -55,8 +55,8 @@ public:
     UserCredentials credentials;
     std::atomic<bool> abandon{false};
     DeviceAccess access{ports, credentials, &abandon};
-    DeviceFinder finder{ui, owner,
-                        [this](const std::string& address, std::int32_t port) { ports.Set(address, port); }};
+    DeviceFinder finder{
+        ui, owner, [this](const std::string& address, std::int32_t port) { ports.SetHeard(address, port); }};
     DeviceSearch search{owner, finder, ui, access, queryParallel};
 };
 

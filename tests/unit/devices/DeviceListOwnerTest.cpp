@@ -267,5 +267,119 @@ TEST_F(OwnerTest, AssignReplyBlocksTheFirstTickedDeviceWithItsMacUnlessItRefused
     EXPECT_EQ(replies.heard, (std::vector<std::pair<DeviceKey, std::uint32_t>>{{b, 0}, {d, 3}}));
 }
 
+// Counts the list-full notices of the owner.
+struct ListFullCount final : DeviceListObserver
+{
+    void ListFull() override { ++count; }
+    int count = 0;
+};
+
+std::string AddressOf(std::size_t n)
+{
+    return "10." + std::to_string(n >> 16 & 0xFF) + "." + std::to_string(n >> 8 & 0xFF) + "." +
+           std::to_string(n & 0xFF);
+}
+
+std::string MacOf(std::size_t n)
+{
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00:1A:%02X:%02X:%02X:%02X", static_cast<unsigned>(n >> 24 & 0xFF),
+                  static_cast<unsigned>(n >> 16 & 0xFF), static_cast<unsigned>(n >> 8 & 0xFF),
+                  static_cast<unsigned>(n & 0xFF));
+    return mac;
+}
+
+TEST_F(OwnerTest, FullListDropsNewDevicesTellsOncePerSearchAndStillUpdatesListedOnes)
+{
+    ListFullCount full;
+    const DeviceListSubscription subscription = owner.Subscribe(full);
+    const std::size_t cap = DeviceListOwner::kMaxDeviceRows;
+    for (std::size_t n = 0; n < cap; ++n)
+        ASSERT_NE(owner.MergeDeviceInfo(Report(AddressOf(n), MacOf(n), "R2K-K3", "S" + std::to_string(n)), 0),
+                  0u);
+    EXPECT_EQ(full.count, 0);
+
+    // Past the cap: new devices, answering again, a manual one, a recorder: none gets a row.
+    for (std::size_t n = cap; n < cap + 3; ++n)
+        EXPECT_EQ(owner.MergeDeviceInfo(Report(AddressOf(n), MacOf(n), "R2K-K3"), 0), 0u);
+    EXPECT_EQ(
+        owner.MergeDeviceInfo(Report(AddressOf(cap), MacOf(cap), "R2K-K3"), TaskStatus::AddressConflict), 0u);
+    EXPECT_EQ(owner.MergeDeviceInfo(Report("192.168.9.9", "FF", "R2K-K3"), ReportFlag::Manual), 0u);
+    EXPECT_EQ(
+        owner.MergeDeviceInfo(Report(AddressOf(cap + 9), MacOf(cap + 9), "XNR-K3"), ReportFlag::Recorder),
+        0u);
+    EXPECT_EQ(full.count, 1);
+    EXPECT_EQ(owner.List().TopLevelRows().size(), cap);
+    EXPECT_EQ(owner.List().Rows().size(), cap);
+    EXPECT_EQ(owner.DeviceCount(), static_cast<int>(cap));
+    EXPECT_EQ(owner.FindRow(AddressOf(cap), MacOf(cap)), 0u);
+    // The MAC of a dropped device is still seen: an address change looks for it there.
+    EXPECT_EQ(owner.SeenMacs().back(), MacOf(cap + 9));
+
+    // A listed device still merges its news.
+    const DeviceKey listed = owner.FindRow(AddressOf(7), MacOf(7));
+    EXPECT_EQ(owner.MergeDeviceInfo(Report(AddressOf(7), MacOf(7), "R2K-K3-V2"), 0), listed);
+    EXPECT_EQ(Cell(listed, ColumnId::Firmware), "R2K-K3-V2");
+    EXPECT_EQ(full.count, 1);
+
+    // The next search starts empty and tells again when it fills.
+    owner.BeginSearch(false);
+    EXPECT_NE(owner.MergeDeviceInfo(Report(AddressOf(cap), MacOf(cap), "R2K-K3"), 0), 0u);
+    EXPECT_EQ(full.count, 1);
+    for (std::size_t n = 0; n <= cap; ++n)
+        owner.MergeDeviceInfo(Report(AddressOf(n), MacOf(n), "R2K-K3"), 0);
+    EXPECT_EQ(owner.List().TopLevelRows().size(), cap);
+    EXPECT_EQ(full.count, 2);
+    EXPECT_FALSE(DeviceListOwner::ListFullMessage().empty());
+    EXPECT_NE(DeviceListOwner::ListFullMessage().find(std::to_string(cap)), std::string::npos);
+}
+
+TEST_F(OwnerTest, ChannelRowsCountTowardsTheRowCap)
+{
+    ListFullCount full;
+    const DeviceListSubscription subscription = owner.Subscribe(full);
+    const std::string encoder = "R5K-110-K3";
+    const std::size_t devices = DeviceListOwner::kMaxDeviceRows;
+    const std::size_t channelsEach = DeviceListOwner::kMaxRows / devices - 1;
+    for (std::size_t n = 0; n < devices; ++n) {
+        owner.MergeDeviceInfo(Report(AddressOf(n), MacOf(n), encoder, "S", 1), 0);
+        for (std::size_t channel = 1; channel <= channelsEach; ++channel)
+            ASSERT_NE(owner.MergeDeviceInfo(
+                          Report(AddressOf(n), MacOf(n), encoder, "S", static_cast<int>(channel)), 0),
+                      0u);
+    }
+    ASSERT_EQ(owner.List().Rows().size(), DeviceListOwner::kMaxRows);
+    EXPECT_EQ(full.count, 0);
+    // One more channel of a listed encoder does not fit; the channels it has still update.
+    EXPECT_EQ(owner.MergeDeviceInfo(Report(AddressOf(5), MacOf(5), encoder, "S", 9), 0), 0u);
+    EXPECT_EQ(full.count, 1);
+    const DeviceKey channelOne = owner.FindRow("1 - " + AddressOf(5), "1 - " + MacOf(5));
+    ASSERT_NE(channelOne, 0u);
+    EXPECT_EQ(owner.MergeDeviceInfo(Report(AddressOf(5), MacOf(5), encoder, "S2", 1), 0), channelOne);
+    EXPECT_EQ(owner.List().Rows().size(), DeviceListOwner::kMaxRows);
+}
+
+TEST_F(OwnerTest, SeenMacsStayBoundedUnderAFloodButKeepEveryMacUntilTheirBound)
+{
+    owner.MergeDeviceInfo(Report("10.0.0.1", "AA", "R2K-K3"), 0);
+    // Duplicates are kept one per report up to the first bound, then only new MACs are added.
+    for (std::size_t n = 1; n < DeviceListOwner::kSeenMacsWithDuplicates + 1000; ++n)
+        owner.MergeDeviceInfo(Report("10.0.0.1", "AA", "R2K-K3"), 0);
+    EXPECT_EQ(owner.SeenMacs().size(), DeviceListOwner::kSeenMacsWithDuplicates);
+    owner.MergeDeviceInfo(Report("10.0.0.2", "BB", "R2K-K3"), 0);
+    owner.MergeDeviceInfo(Report("10.0.0.2", "BB", "R2K-K3"), 0);
+    EXPECT_EQ(owner.SeenMacs().size(), DeviceListOwner::kSeenMacsWithDuplicates + 1);
+    EXPECT_EQ(owner.SeenMacs().back(), "BB");
+    // Distinct forged MACs stop at the second bound.
+    for (std::size_t n = 0; n < DeviceListOwner::kMaxSeenMacs; ++n)
+        owner.MergeDeviceInfo(Report(AddressOf(n + 16), MacOf(n), "R2K-K3"), 0);
+    EXPECT_EQ(owner.SeenMacs().size(), DeviceListOwner::kMaxSeenMacs);
+    // Clearing starts over with duplicates kept.
+    owner.ClearSeenMacs();
+    owner.MergeDeviceInfo(Report("10.0.0.1", "AA", "R2K-K3"), 0);
+    owner.MergeDeviceInfo(Report("10.0.0.1", "AA", "R2K-K3"), 0);
+    EXPECT_EQ(owner.SeenMacs(), (SeenMacList{"AA", "AA"}));
+}
+
 } // namespace
 } // namespace quillon
