@@ -1,11 +1,12 @@
 #include "tasks/SearchExport.h"
 
+#include "app/AtomicFile.h"
 #include "app/CsvField.h"
 #include "app/ExecutablePath.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <optional>
 
 namespace quillon {
 namespace {
@@ -14,6 +15,15 @@ void AppendUnit(std::string& out, std::uint32_t unit)
 {
     out.push_back(static_cast<char>(unit & 0xFF));
     out.push_back(static_cast<char>(unit >> 8));
+}
+
+// The texts of a device line come from the network; a spreadsheet would run one that starts
+// like a formula, so such a text gets a leading apostrophe, which shows it as plain text.
+std::string SpreadsheetText(const std::string& deviceText)
+{
+    if (!deviceText.empty() && std::string_view("=+-@").find(deviceText.front()) != std::string_view::npos)
+        return "'" + deviceText;
+    return deviceText;
 }
 
 } // namespace
@@ -70,25 +80,27 @@ std::string SearchExport::HeaderLine(bool advanced)
 std::string SearchExport::DeviceLine(const DeviceInfo& info, bool advanced)
 {
     using F = DeviceInfo;
+    const auto text = [&info](F::Field field) { return SpreadsheetText(info[field]); };
     if (advanced)
-        return CsvLine({info[F::Address], info[F::Serial], info[F::CameraName], info[F::Mac],
-                        info[F::Firmware], info[F::Model], info[F::Multicast]});
-    return CsvLine({info[F::Address], info[F::Serial], info[F::Mac], info[F::Firmware], info[F::Model],
-                    info[F::Multicast]});
+        return CsvLine({text(F::Address), text(F::Serial), text(F::CameraName), text(F::Mac),
+                        text(F::Firmware), text(F::Model), text(F::Multicast)});
+    return CsvLine({text(F::Address), text(F::Serial), text(F::Mac), text(F::Firmware), text(F::Model),
+                    text(F::Multicast)});
 }
 
 void SearchExport::ExportDeviceLine(const DeviceInfo& info, bool advanced)
 {
-    std::FILE* file = std::fopen(FilePath().c_str(), "ab");
-    if (!file)
+    // An append that a crash cannot tear: the old lines and the new one go to a temporary
+    // file that replaces the old one, so the file always ends after a whole line.
+    const std::string path = FilePath();
+    const std::optional<std::string> old = ReadWholeFile(path);
+    if (!old)
         return;
     std::string text;
     if (m_headerPending)
         text = HeaderLine(advanced);
     text += DeviceLine(info, advanced);
-    const std::string bytes = Utf16LittleEndian(text);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) == 0 && written)
+    if (WriteFileAtomically(path, *old + Utf16LittleEndian(text)))
         m_headerPending = false;
 }
 

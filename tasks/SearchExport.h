@@ -14,7 +14,8 @@ public:
     // A new file name for the search (its local start time) and a header before the next line.
     void StartSearch(std::time_t now);
     // Appends the device's line, after the header of the search mode when it is pending; a
-    // file that cannot be written loses the line silently and keeps the header pending.
+    // file that cannot be written loses the line silently and keeps the header pending. The
+    // file is replaced whole (old bytes and the new line), so a crash never leaves half a line.
     void ExportDeviceLine(const DeviceInfo& info, bool advanced);
 
     // The folder the files go to, ending in '/'; the application's folder unless set.
@@ -22,7 +23,9 @@ public:
     std::string FilePath() const;
     const std::string& SearchStamp() const { return m_stamp; }
 
-    // The line of a report in a search mode, before encoding, line feed included.
+    // The line of a report in a search mode, before encoding, line feed included. A device
+    // text that starts with '=', '+', '-' or '@' is written after an apostrophe, so a
+    // spreadsheet shows it instead of running it as a formula.
     static std::string DeviceLine(const DeviceInfo& info, bool advanced);
     static std::string HeaderLine(bool advanced);
 
