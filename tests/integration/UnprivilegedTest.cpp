@@ -3,7 +3,10 @@
 // user owns.
 #include "support/Lab.h"
 
+#include "app/AtomicFile.h"
+#include "app/Base64.h"
 #include "devices/TaskStatus.h"
+#include "tasks/SearchExport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +22,13 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr uid_t kNobody = 65534;
+// The devices' own password, given on every command line; it must reach no output and no file.
+constexpr const char* kPassword = "Pw-nobody-4x9";
 
 json Camera(const char* address, const char* mac, const char* firmware)
 {
-    return {{"kind", "camera"},    {"address", address},     {"mac", mac},       {"firmware", firmware},
-            {"model", "IPC-2100"}, {"serial2", "SN-UNPRIV"}, {"reboot_ms", 1000}};
+    return {{"kind", "camera"},    {"address", address},     {"mac", mac},        {"firmware", firmware},
+            {"model", "IPC-2100"}, {"serial2", "SN-UNPRIV"}, {"reboot_ms", 1000}, {"password", kPassword}};
 }
 
 // A folder of the user's own under the shared temporary folder: the test's checkout and the
@@ -108,10 +113,13 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
     EXPECT_NE(identity.out.find("CapEff:\t0000000000000000"), std::string::npos) << identity.out;
     EXPECT_NE(identity.out.find("CapPrm:\t0000000000000000"), std::string::npos) << identity.out;
 
+    std::vector<std::string> said; // every command's standard output and error
     const auto run = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), installed);
-        arguments.insert(arguments.end(), {"--wait", "1", "--format", "json"});
-        return asNobody(arguments);
+        arguments.insert(arguments.end(), {"--wait", "1", "--format", "json", "--password", kPassword});
+        testing::CommandResult result = asNobody(arguments);
+        said.insert(said.end(), {result.out, result.err});
+        return result;
     };
 
     // A search lists both devices and leaves its list beside the program.
@@ -129,14 +137,6 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
     }
     EXPECT_EQ(lists, 1);
 
-    // A reset goes through and the device is polled back.
-    const testing::CommandResult reset = run({"reset", "--yes", "--select", "192.168.0.71"});
-    EXPECT_EQ(reset.status, 0) << reset.err;
-    const json resetList = ListOf(reset);
-    const json* resetRow = RowOf(resetList, "192.168.0.71");
-    ASSERT_NE(resetRow, nullptr) << reset.out;
-    EXPECT_EQ((*resetRow)["status_id"], TaskStatus::ResetSuccess) << reset.err;
-
     // A backup writes one file per device into the user's folder.
     const testing::CommandResult backup = run({"backup", backups, "--select", "all"});
     EXPECT_EQ(backup.status, 0) << backup.err;
@@ -151,6 +151,14 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
         EXPECT_EQ(text.str().rfind("#INFO,R2K-T7Q,", 0), 0u) << path << ": " << text.str().substr(0, 40);
     }
 
+    // A reset goes through and the device is polled back (with the default password it has then).
+    const testing::CommandResult reset = run({"reset", "--yes", "--select", "192.168.0.71"});
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    const json resetList = ListOf(reset);
+    const json* resetRow = RowOf(resetList, "192.168.0.71");
+    ASSERT_NE(resetRow, nullptr) << reset.out;
+    EXPECT_EQ((*resetRow)["status_id"], TaskStatus::ResetSuccess) << reset.err;
+
     // A device added by hand is remembered in the settings file beside the program.
     const testing::CommandResult add = run({"add", "192.168.0.72", "80"});
     EXPECT_EQ(add.status, 0) << add.err;
@@ -160,6 +168,24 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("IP_01=192.168.0.72"), std::string::npos) << text.str();
+
+    // The password, as typed and as the Base64 credential, reached no output and no file of
+    // ours (the backups are the devices' own configuration, stored as they sent it).
+    const std::string token = Base64Encode(std::string("admin:") + kPassword);
+    const auto holdsSecret = [&](const std::string& bytes) {
+        for (const std::string& secret : {std::string(kPassword), token}) {
+            if (bytes.find(secret) != std::string::npos ||
+                bytes.find(Utf16LittleEndian(secret)) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    for (const std::string& output : said)
+        EXPECT_FALSE(holdsSecret(output)) << output;
+    for (const auto& entry : fs::directory_iterator(home.Path())) {
+        if (entry.is_regular_file() && entry.path() != installed)
+            EXPECT_FALSE(holdsSecret(ReadWholeFile(entry.path().string()).value_or(""))) << entry.path();
+    }
 }
 
 } // namespace
