@@ -57,7 +57,7 @@ void SyncFolder(const std::string& folder)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FolderSync folderSync)
 {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -73,7 +73,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes)
         unlink(temporary.c_str());
         return false;
     }
-    SyncFolder(folder);
+    if (folderSync == FolderSync::Now)
+        SyncFolder(folder);
     return true;
 }
 

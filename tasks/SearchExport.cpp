@@ -91,7 +91,9 @@ std::string SearchExport::DeviceLine(const DeviceInfo& info, bool advanced)
 void SearchExport::ExportDeviceLine(const DeviceInfo& info, bool advanced)
 {
     // An append that a crash cannot tear: the old lines and the new one go to a temporary
-    // file that replaces the old one, so the file always ends after a whole line.
+    // file that replaces the old one, so the file always ends after a whole line. A search
+    // appends once per device on the user-interface thread, so the folder is not synced
+    // each time: a power cut may lose the last lines, never leave half of one.
     const std::string path = FilePath();
     const std::optional<std::string> old = ReadWholeFile(path);
     if (!old)
@@ -100,7 +102,7 @@ void SearchExport::ExportDeviceLine(const DeviceInfo& info, bool advanced)
     if (m_headerPending)
         text = HeaderLine(advanced);
     text += DeviceLine(info, advanced);
-    if (WriteFileAtomically(path, *old + Utf16LittleEndian(text)))
+    if (WriteFileAtomically(path, *old + Utf16LittleEndian(text), FolderSync::Later))
         m_headerPending = false;
 }
 

@@ -183,8 +183,9 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
     for (const std::string& output : said)
         EXPECT_FALSE(holdsSecret(output)) << output;
     for (const auto& entry : fs::directory_iterator(home.Path())) {
-        if (entry.is_regular_file() && entry.path() != installed)
+        if (entry.is_regular_file() && entry.path() != installed) {
             EXPECT_FALSE(holdsSecret(ReadWholeFile(entry.path().string()).value_or(""))) << entry.path();
+        }
     }
 }
 
