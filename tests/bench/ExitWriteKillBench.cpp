@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         {ExitWrite::SearchList, "search list append (temporary file, fsync, rename)"},
         {ExitWrite::PlainSettings, "control: settings written in place"},
     };
-    std::printf("%-52s %6s %10s %9s %7s %7s %8s\n", "write", "kills", "mid-write", "changed", "whole",
+    std::printf("%-52s %6s %10s %9s %7s %7s %8s\n", "write", "kills", "mid-write", "replaced", "whole",
                 "broken", "seconds");
     for (const auto& [write, name] : writes) {
         const auto start = std::chrono::steady_clock::now();
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%-52s %6d %10d %9d %7d %7d %8.1f\n", name, figures.kills, figures.midWrite,
-                    figures.changed, figures.oldOrNew, figures.broken, seconds);
+                    figures.replaced, figures.oldOrNew, figures.broken, seconds);
         for (const std::string& fault : figures.faults)
             std::printf("    %s\n", fault.c_str());
     }

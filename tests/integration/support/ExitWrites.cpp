@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +45,8 @@ pid_t StartWriter(const std::string& writer, ExitWrite write, const std::string&
     const std::string first = std::to_string(firstLine);
     const pid_t child = fork();
     if (child == 0) {
+        // A writer never outlives a driver that dies.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(ready[1], STDOUT_FILENO);
         close(ready[0]);
         close(ready[1]);
@@ -55,6 +59,22 @@ pid_t StartWriter(const std::string& writer, ExitWrite write, const std::string&
     }
     close(ready[0]);
     return child;
+}
+
+// Which file stands at a path: a rename puts a new inode there, a write a new time.
+struct FileVersion
+{
+    ino_t inode = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+
+FileVersion VersionOf(const std::string& path)
+{
+    struct stat info = {};
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return {info.st_ino, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 // Temporary files of killed writes; removed once counted.
@@ -172,7 +192,7 @@ KillFigures KillExitWrites(const std::string& writer, ExitWrite write, const std
     KillFigures figures;
     // What the previous exit left: the first state, or no list yet.
     WriteFileAtomically(settingsPath, states[0]);
-    std::string settingsBefore = states[0];
+    FileVersion settingsBefore = VersionOf(settingsPath);
     std::size_t linesBefore = 0;
     int beforeFile = -1; // the device before the list file's first line
     int lastDevice = -1;
@@ -199,7 +219,7 @@ KillFigures KillExitWrites(const std::string& writer, ExitWrite write, const std
             int last = beforeFile;
             fault = CheckSearchList(ReadWholeFile(listPath).value_or(""), linesBefore, lines, last);
             if (fault.empty()) {
-                figures.changed += lines > linesBefore ? 1 : 0;
+                figures.replaced += lines > linesBefore ? 1 : 0;
                 linesBefore = lines;
                 lastDevice = last;
             }
@@ -208,8 +228,8 @@ KillFigures KillExitWrites(const std::string& writer, ExitWrite write, const std
             if (bytes != states[0] && bytes != states[1])
                 fault = "a settings file of " + std::to_string(bytes.size()) + " bytes that is neither state";
             else
-                figures.changed += bytes != settingsBefore ? 1 : 0;
-            settingsBefore = bytes;
+                figures.replaced += VersionOf(settingsPath) != settingsBefore ? 1 : 0;
+            settingsBefore = VersionOf(settingsPath);
         }
         if (fault.empty()) {
             ++figures.oldOrNew;
@@ -220,7 +240,7 @@ KillFigures KillExitWrites(const std::string& writer, ExitWrite write, const std
             figures.faults.push_back("kill " + std::to_string(kill) + ": " + fault);
         // The next round starts from a whole file again.
         WriteFileAtomically(settingsPath, states[0]);
-        settingsBefore = states[0];
+        settingsBefore = VersionOf(settingsPath);
         newList();
     }
     std::filesystem::remove_all(folder);

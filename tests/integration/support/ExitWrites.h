@@ -24,7 +24,7 @@ struct KillFigures
     int kills = 0;
     int midWrite = 0;                // kills that left a temporary file: the write was under way
     int oldOrNew = 0;                // kills after which the file was one of the complete states
-    int changed = 0;                 // of those, kills after which it was not what it was before
+    int replaced = 0;                // of those, kills after which another complete file stood there
     int broken = 0;                  // kills after which it was neither
     std::vector<std::string> faults; // what was wrong, for the first few broken files
 };
