@@ -4,6 +4,7 @@
 #include "app/CsvField.h"
 #include "app/ExecutablePath.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -53,6 +54,18 @@ std::string Utf16LittleEndian(const std::string& utf8)
     return out;
 }
 
+SearchExport::SearchExport() : m_writer([this] { WriteQueuedLines(); }) {}
+
+SearchExport::~SearchExport()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_queued.notify_one();
+    m_writer.join();
+}
+
 void SearchExport::StartSearch(std::time_t now)
 {
     std::tm local{};
@@ -61,7 +74,7 @@ void SearchExport::StartSearch(std::time_t now)
     std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d", local.tm_year + 1900 - 2000,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     m_stamp = stamp;
-    m_headerPending = true;
+    ++m_search;
 }
 
 std::string SearchExport::FilePath() const
@@ -90,20 +103,63 @@ std::string SearchExport::DeviceLine(const DeviceInfo& info, bool advanced)
 
 void SearchExport::ExportDeviceLine(const DeviceInfo& info, bool advanced)
 {
-    // An append that a crash cannot tear: the old lines and the new one go to a temporary
-    // file that replaces the old one, so the file always ends after a whole line. A search
-    // appends once per device on the user-interface thread, so the folder is not synced
-    // each time: a power cut may lose the last lines, never leave half of one.
-    const std::string path = FilePath();
-    const std::optional<std::string> old = ReadWholeFile(path);
+    QueuedLine line{FilePath(), m_search, advanced, Utf16LittleEndian(DeviceLine(info, advanced))};
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(line));
+        ++m_queuedCount;
+    }
+    m_queued.notify_one();
+}
+
+void SearchExport::Flush()
+{
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t queued = m_queuedCount;
+    m_written.wait(lock, [&] { return m_writtenCount >= queued; });
+}
+
+void SearchExport::WriteQueuedLines()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_queued.wait(lock, [this] { return !m_queue.empty() || m_ending; });
+        if (m_queue.empty())
+            return;
+        // Everything queued meanwhile goes in one replacement per file: a burst of answers
+        // costs one rewrite, not one per device.
+        std::vector<QueuedLine> lines;
+        lines.swap(m_queue);
+        lock.unlock();
+        const QueuedLine* const end = lines.data() + lines.size();
+        for (const QueuedLine* first = lines.data(); first != end;) {
+            const QueuedLine* const next = std::find_if(first, end, [first](const QueuedLine& line) {
+                return line.search != first->search || line.path != first->path;
+            });
+            WriteLines(first, next);
+            first = next;
+        }
+        lock.lock();
+        m_writtenCount += lines.size();
+        m_written.notify_all();
+    }
+}
+
+void SearchExport::WriteLines(const QueuedLine* first, const QueuedLine* end)
+{
+    // An append that a crash cannot tear: the old lines and the new ones go to a temporary
+    // file that replaces the old one, so the file always ends after a whole line. The folder
+    // is not synced each time: a power cut may lose the last lines, never leave half of one.
+    const std::optional<std::string> old = ReadWholeFile(first->path);
     if (!old)
         return;
-    std::string text;
-    if (m_headerPending)
-        text = HeaderLine(advanced);
-    text += DeviceLine(info, advanced);
-    if (WriteFileAtomically(path, *old + Utf16LittleEndian(text), FolderSync::Later))
-        m_headerPending = false;
+    std::string bytes = *old;
+    if (m_headerWritten != first->search)
+        bytes += Utf16LittleEndian(HeaderLine(first->advanced));
+    for (const QueuedLine* line = first; line != end; ++line)
+        bytes += line->bytes;
+    if (WriteFileAtomically(first->path, bytes, FolderSync::Later))
+        m_headerWritten = first->search;
 }
 
 } // namespace quillon

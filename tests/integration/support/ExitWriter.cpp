@@ -1,6 +1,6 @@
 // Repeats one exit write until it is killed: "settings FOLDER" rewrites the settings file
 // as an orderly exit does, alternating two states; "csv FOLDER FIRST" appends the search
-// list's lines from device FIRST on; "plain-settings FOLDER" writes the settings text in
+// list's lines from device FIRST on, in bursts; "plain-settings FOLDER" writes the settings text in
 // place, as a writer without a temporary file would (the kill check's control).
 #include "ExitWrites.h"
 
@@ -39,8 +39,13 @@ int main(int argc, char** argv)
         SearchExport list;
         list.SetFolder(folder + "/");
         list.StartSearch(1402652701);
-        for (int device = argc > 3 ? std::atoi(argv[3]) : 0;; ++device)
+        // Bursts of lines, as a search's answers come; each burst waits for its write, so
+        // the queue stays short and the writes keep coming until the kill.
+        for (int device = argc > 3 ? std::atoi(argv[3]) : 0;; ++device) {
             list.ExportDeviceLine(testing::ListedDevice(device), true);
+            if (device % 8 == 7)
+                list.Flush();
+        }
     }
     const std::string path = folder + "/Quillon_Setting.ini";
     const std::string states[] = {testing::SettingsTextAtExit(0), testing::SettingsTextAtExit(1)};

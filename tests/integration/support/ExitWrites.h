@@ -32,7 +32,7 @@ struct KillFigures
 enum class ExitWrite
 {
     Settings,      // RewriteSettingsFile, alternating the two states
-    SearchList,    // SearchExport::ExportDeviceLine, one device after another
+    SearchList,    // SearchExport::ExportDeviceLine, one device after another, in bursts
     PlainSettings, // the settings text written in place (fopen "w"): the check's control
 };
 
