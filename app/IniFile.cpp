@@ -1,14 +1,11 @@
 #include "app/IniFile.h"
 
+#include "app/AtomicFile.h"
 #include "app/DeviceText.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillon {
 namespace {
@@ -169,24 +166,7 @@ std::string IniFile::Text() const
 
 bool IniFile::SaveAtomically(const std::string& path) const
 {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    const std::string text = Text();
-    bool written = fchmod(fd, 0644) == 0;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
-    }
-    written = written && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, Text());
 }
 
 } // namespace quillon

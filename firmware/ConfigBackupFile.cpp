@@ -1,32 +1,12 @@
 #include "firmware/ConfigBackupFile.h"
 
+#include "app/AtomicFile.h"
 #include "app/DeviceText.h"
 #include "devices/ModelRules.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace quillon {
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-} // namespace
 
 std::string BackupFileName(const std::string& folder, std::string_view mac, int channel,
                            const std::string& date)
@@ -70,23 +50,7 @@ std::string WithCrLf(std::string_view text)
 
 bool WriteBackupFile(const std::string& path, const std::string& header, std::string_view configuration)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string temporary = folder + ".Conf-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    temporary = name.data();
-    const bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, WithCrLf(header)) &&
-                         WriteAll(fd, WithCrLf(configuration)) && fsync(fd) == 0;
-    // A failed close can mean lost data, so it counts as a failed write.
-    const bool closed = close(fd) == 0;
-    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temporary.c_str());
-    return false;
+    return WriteFileAtomically(path, WithCrLf(header) + WithCrLf(configuration));
 }
 
 } // namespace quillon

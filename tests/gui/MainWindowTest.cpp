@@ -21,6 +21,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -59,12 +61,16 @@ public slots:
                                   QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
         if (file.open(QIODevice::ReadOnly))
             page = QString::fromUtf8(file.readAll());
+        struct stat folder = {};
+        if (stat(QFileInfo(file).absolutePath().toLocal8Bit().constData(), &folder) == 0)
+            folderMode = static_cast<int>(folder.st_mode & 07777);
     }
 
 public:
     QUrl url;
     QString page;
     QFile::Permissions permissions;
+    int folderMode = -1;
 };
 
 QString ShownCell(const QAbstractItemModel& model, int row, int column, const QModelIndex& parent = {})
@@ -266,11 +272,11 @@ private slots:
         BrowserStandIn browser;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "Open");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
-        WebPageLauncher launcher(window.session.Owner(), window.session.Ports(), window.session.Credentials(),
-                                 std::chrono::milliseconds(300));
+        auto launcher = std::make_unique<WebPageLauncher>(window.session.Owner(), window.session.Ports(),
+                                                          window.session.Credentials(), std::chrono::milliseconds(300));
         // A recorder: the credentials in the URL.
         QVERIFY(window.session.Owner().UrlLogins().count("192.168.0.40"));
-        QVERIFY(launcher.Open(QStringLiteral("192.168.0.40")));
+        QVERIFY(launcher->Open(QStringLiteral("192.168.0.40")));
         // The quotes reach the browser percent-encoded, as a URL must carry them.
         QCOMPARE(
             browser.url.toEncoded(),
@@ -278,7 +284,7 @@ private slots:
                 "http://192.168.0.40:80/index.html#name=%22admin%22&authenticate=%22YWRtaW46NzM5MTU0%22"));
 
         // A camera: a private page with the form, gone after its lifetime.
-        QVERIFY(launcher.Open(QStringLiteral("192.168.0.21")));
+        QVERIFY(launcher->Open(QStringLiteral("192.168.0.21")));
         const QString page = browser.url.toLocalFile();
         const QString html = browser.page;
         QVERIFY(html.contains(
@@ -287,7 +293,16 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("name=\"LOGIN_ACCOUNT\" value=\"admin\"")));
         QVERIFY(html.contains(QStringLiteral("name=\"LOGIN_PASSWORD\" value=\"739154\"")));
         QCOMPARE(browser.permissions, QFile::ReadOwner | QFile::WriteOwner);
+        // Its folder is the user's alone: no one else may even list the page's name.
+        QCOMPARE(browser.folderMode, 0700);
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(page), 3000);
+        // A page still in its lifetime goes with its folder when the launcher ends.
+        QVERIFY(launcher->Open(QStringLiteral("192.168.0.21")));
+        const QString secondPage = browser.url.toLocalFile();
+        QVERIFY(QFile::exists(secondPage));
+        launcher.reset();
+        QVERIFY(!QFile::exists(secondPage));
+        QVERIFY(!QFileInfo::exists(QFileInfo(secondPage).absolutePath()));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }

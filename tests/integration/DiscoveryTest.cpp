@@ -158,6 +158,7 @@ TEST_F(DiscoveryInLab, BasicSearchListsTheFleet)
     EXPECT_FALSE(rows["CAM-01"]->blocked);
 
     // The search left its list: a header and one line per device row, in UTF-16.
+    rig.search.Export().Flush();
     std::ifstream csv(rig.search.Export().FilePath(), std::ios::binary);
     std::stringstream bytes;
     bytes << csv.rdbuf();

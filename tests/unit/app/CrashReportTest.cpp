@@ -1,5 +1,9 @@
 #include "app/CrashReport.h"
 
+#include "app/Base64.h"
+#include "cgi/CgiUrl.h"
+#include "cgi/UserCredentials.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -410,6 +414,30 @@ TEST(CrashReport, TwoThreadsCrashingTogetherLeaveOneWholeReport)
         }
     }
     munmap(shared, sizeof(pid_t) * 2);
+}
+
+TEST(CrashReport, HoldsNoneOfTheCredentialsTheProcessHeld)
+{
+    const std::string password = "Pw-crash-7q2";
+    const std::string token = Base64Encode("admin:" + password);
+    TempFolder folder;
+    const ChildEnd end = RunChild(folder.Path(), [&] {
+        InstallCrashHandler();
+        UserCredentials credentials;
+        credentials.Set("admin", password);
+        // The password on the heap, in a request target and on the crashing stack.
+        volatile const char* target = strdup(ConfigGetUrl(credentials, 0).c_str());
+        char onStack[64];
+        std::snprintf(onStack, sizeof onStack, "%s", token.c_str());
+        (void)target;
+        (void)*static_cast<volatile char*>(onStack);
+        std::abort();
+    });
+    ASSERT_TRUE(end.DiedBy(SIGABRT)) << end.Describe();
+    const std::string report = ReadFile(folder.Path() / kCrashReportFileName);
+    ASSERT_NE(report.find("Backtrace:"), std::string::npos) << report.substr(0, 300);
+    EXPECT_EQ(report.find(password), std::string::npos);
+    EXPECT_EQ(report.find(token), std::string::npos);
 }
 
 TEST(CrashReport, StackOverflowOnAThreadWithItsOwnSignalStackIsReported)
