@@ -2,6 +2,7 @@
 
 #include "app/AtomicFile.h"
 #include "app/DeviceText.h"
+#include "app/FieldText.h"
 
 #include <cstdint>
 #include <fstream>
@@ -111,8 +112,9 @@ std::string IniFile::GetString(std::string_view section, std::string_view key, s
                                std::size_t bufferChars) const
 {
     const std::optional<std::string> value = Find(section, key);
-    const std::size_t room = bufferChars == 0 ? 0 : bufferChars - 1;
-    return CutToUtf16Units(value ? std::string_view(*value) : Trim(fallback), room);
+    // A lone carriage return ends the value as the writer ends it, so what is read from a
+    // file is what the next write stores.
+    return FieldText(value ? std::string_view(*value) : Trim(fallback), bufferChars);
 }
 
 int IniFile::GetInt(std::string_view section, std::string_view key, int fallback) const

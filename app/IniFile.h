@@ -19,8 +19,8 @@ public:
 
     // The value of a key, or none when the section or the key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
-    // The value cut to bufferChars - 1 UTF-16 units (the reader's buffer holds the NUL), or
-    // the default (cut the same way) when the key is missing.
+    // The value up to any line break, cut to bufferChars - 1 UTF-16 units (the reader's buffer
+    // holds the NUL), or the default (cut the same way) when the key is missing.
     std::string GetString(std::string_view section, std::string_view key, std::string_view fallback,
                           std::size_t bufferChars) const;
     // The default when the key is missing or empty; otherwise blanks, an optional sign and

@@ -35,6 +35,23 @@ std::optional<std::string> ExtractReplyValue(std::string_view text, std::string_
     return result;
 }
 
+void ReadInfoReplies(std::string_view text, int channel, DeviceInfo& info)
+{
+    // Each index keeps what it had unless the answers hold a value for it.
+    const auto take = [&](DeviceInfo::Field field, std::string_view key) {
+        if (auto value = ExtractReplyValue(text, key))
+            info[field] = DeviceText(*value);
+    };
+    if (ChannelCount(info[DeviceInfo::Firmware]) == 0 || channel == -1)
+        take(DeviceInfo::Mac, "MAC Address = ");
+    take(DeviceInfo::Multicast, "V2_MULTICAST_IP=");
+    take(DeviceInfo::Firmware, "Firmware Version = ");
+    take(DeviceInfo::CameraName, "VIDEO_CAMERA_NAME=");
+    const bool makersFirmware = Contains(info[DeviceInfo::Firmware], "-ZQ");
+    take(DeviceInfo::Model, makersFirmware ? "Unit Type =" : "OEM_MODEL_DESC=");
+    take(DeviceInfo::Serial, makersFirmware ? "Production ID =" : "OEM_SERIAL_NUM=");
+}
+
 std::uint32_t QueryDeviceInfo(const DeviceAccess& access, int channel, const std::string& address,
                               DeviceInfo& info, long timeoutMs)
 {
@@ -54,19 +71,7 @@ std::uint32_t QueryDeviceInfo(const DeviceAccess& access, int channel, const std
                     text += reply.body;
             }
         }
-        // Each index keeps what it had unless the answers hold a value for it.
-        const auto take = [&](DeviceInfo::Field field, std::string_view key) {
-            if (auto value = ExtractReplyValue(text, key))
-                info[field] = DeviceText(*value);
-        };
-        if (ChannelCount(info[DeviceInfo::Firmware]) == 0 || channel == -1)
-            take(DeviceInfo::Mac, "MAC Address = ");
-        take(DeviceInfo::Multicast, "V2_MULTICAST_IP=");
-        take(DeviceInfo::Firmware, "Firmware Version = ");
-        take(DeviceInfo::CameraName, "VIDEO_CAMERA_NAME=");
-        const bool makersFirmware = Contains(info[DeviceInfo::Firmware], "-ZQ");
-        take(DeviceInfo::Model, makersFirmware ? "Unit Type =" : "OEM_MODEL_DESC=");
-        take(DeviceInfo::Serial, makersFirmware ? "Production ID =" : "OEM_SERIAL_NUM=");
+        ReadInfoReplies(text, channel, info);
         for (const auto& [cgi, commands] :
              {std::pair{"encoder", "VIDEO_ENCODER&VIDEO_RESOLUTION&VIDEO_FPS_NUM"},
               std::pair{"system", "V2_AUDIO_ENABLED"},

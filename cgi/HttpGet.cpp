@@ -77,6 +77,19 @@ std::string UrlFor(const std::string& origin, const std::string& path)
 
 } // namespace
 
+HttpReply ReplyOfBody(std::string_view kept)
+{
+    HttpReply reply;
+    reply.result = static_cast<int>(kept.size());
+    // The device's text ends at its first NUL; the words are looked for in that text only.
+    reply.body = std::string(kept.substr(0, kept.find('\0')));
+    if (Contains(reply.body, "ERROR"))
+        reply.result = HttpResult::ErrorReply;
+    if (Contains(reply.body, "bad account/password"))
+        reply.result = HttpResult::Refused;
+    return reply;
+}
+
 HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const std::string& path,
                   std::size_t bufferSize, long timeoutMs, bool useDefaultCredentials)
 {
@@ -135,14 +148,7 @@ HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const 
     const bool transferred = code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.full);
     if (!transferred || status != 200)
         return reply;
-    reply.result = static_cast<int>(transfer.body.size());
-    // The device's text ends at its first NUL; the words are looked for in that text only.
-    reply.body = transfer.body.substr(0, transfer.body.find('\0'));
-    if (Contains(reply.body, "ERROR"))
-        reply.result = HttpResult::ErrorReply;
-    if (Contains(reply.body, "bad account/password"))
-        reply.result = HttpResult::Refused;
-    return reply;
+    return ReplyOfBody(transfer.body);
 }
 
 } // namespace quillon

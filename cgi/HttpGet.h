@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -43,6 +44,9 @@ struct HttpReply
     // The body's first bufferSize - 1 bytes up to any NUL, kept unless the status was not 200.
     std::string body;
 };
+
+// The reply of a status-200 answer from the body bytes kept.
+HttpReply ReplyOfBody(std::string_view kept);
 
 // Time-outs apply to connecting and to each wait for data. An address that is no dotted quad
 // is a transport failure. Safe to call from many threads at once.

@@ -150,15 +150,9 @@ std::string VersionAsFileName(UpdateKind kind, const std::string& reported)
     return IspCompanionName(static_cast<int>(kind), version);
 }
 
-std::optional<DeviceVersion> QueryDeviceVersion(const DeviceAccess& access, const std::string& address,
-                                                UpdateKind kind, Clock& clock)
+std::optional<DeviceVersion> DeviceVersionOf(std::string_view reply, UpdateKind kind)
 {
-    const VersionSource source = SourceOf(kind);
-    const HttpReply reply = HttpGet(access, address, CgiCommandUrl(0, "system", source.command),
-                                    kReplyBufferSize, clock.TimeoutMs(kCgiTimeoutMs));
-    if (reply.result <= 0)
-        return std::nullopt;
-    const std::optional<std::string> value = ExtractReplyValue(reply.body, source.key);
+    const std::optional<std::string> value = ExtractReplyValue(reply, SourceOf(kind).key);
     if (!value)
         return std::nullopt;
     // The rest of the line is the value; a line ending's carriage return is not part of it.
@@ -168,6 +162,17 @@ std::optional<DeviceVersion> QueryDeviceVersion(const DeviceAccess& access, cons
     if (text.empty())
         return std::nullopt;
     return DeviceVersion{text, VersionAsFileName(kind, text)};
+}
+
+std::optional<DeviceVersion> QueryDeviceVersion(const DeviceAccess& access, const std::string& address,
+                                                UpdateKind kind, Clock& clock)
+{
+    const VersionSource source = SourceOf(kind);
+    const HttpReply reply = HttpGet(access, address, CgiCommandUrl(0, "system", source.command),
+                                    kReplyBufferSize, clock.TimeoutMs(kCgiTimeoutMs));
+    if (reply.result <= 0)
+        return std::nullopt;
+    return DeviceVersionOf(reply.body, kind);
 }
 
 std::string BuildFilePattern(UpdateKind kind, const std::string& version, const std::string& mac)

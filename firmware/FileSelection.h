@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -22,6 +23,10 @@ struct DeviceVersion
 // does not report it.
 std::optional<DeviceVersion> QueryDeviceVersion(const DeviceAccess& access, const std::string& address,
                                                 UpdateKind kind, Clock& clock);
+
+// The version in a SYSTEM_INFO or SYSTEM_LOG answer, read by the kind's key; none when the
+// answer does not report it.
+std::optional<DeviceVersion> DeviceVersionOf(std::string_view reply, UpdateKind kind);
 
 // The version text as reported (the value after the kind's key) turned into file-name form.
 std::string VersionAsFileName(UpdateKind kind, const std::string& reported);

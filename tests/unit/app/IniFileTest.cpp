@@ -1,4 +1,5 @@
 #include "app/IniFile.h"
+#include "app/FieldText.h"
 #include "app/SettingsPath.h"
 
 #include <csignal>
@@ -62,6 +63,19 @@ TEST(IniFile, ReadsValuesByThePlatformRules)
     EXPECT_EQ(file.GetString("DT_DATA", "Missing", "fallback", 5), "fall");
     EXPECT_EQ(file.GetString("DT_DATA", "garbage line without equals", "d", 64), "");
     EXPECT_FALSE(file.Find("DT_DATA", "stray"));
+}
+
+// A lone carriage return inside a line (a damaged or hand-edited file) ends the value as the
+// writer ends it: what a block reads is what the file holds after the next write.
+TEST(IniFile, ALoneCarriageReturnEndsTheValueForReaderAndWriter)
+{
+    const IniFile file = IniFile::Parse("[AV_DATA]\r\nCh2_MaxBitrate=UNLIMITED\ritrate=2M\r\nName=a\rx\r\n");
+    const std::string read = file.GetString("AV_DATA", "Ch2_MaxBitrate", "", 16);
+    EXPECT_EQ(read, "UNLIMITED");
+    EXPECT_EQ(file.GetString("AV_DATA", "Name", "fallback", 16), "a");
+    IniFile written;
+    written.WriteString("AV_DATA", "Ch2_MaxBitrate", FieldText(read, 16));
+    EXPECT_EQ(IniFile::Parse(written.Text()).GetString("AV_DATA", "Ch2_MaxBitrate", "", 16), read);
 }
 
 TEST(IniFile, LongValuesAndNonAsciiTexts)
