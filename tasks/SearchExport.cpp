@@ -150,10 +150,10 @@ void SearchExport::WriteLines(const QueuedLine* first, const QueuedLine* end)
     // An append that a crash cannot tear: the old lines and the new ones go to a temporary
     // file that replaces the old one, so the file always ends after a whole line. The folder
     // is not synced each time: a power cut may lose the last lines, never leave half of one.
-    const std::optional<std::string> old = ReadWholeFile(first->path);
+    std::optional<std::string> old = ReadWholeFile(first->path);
     if (!old)
         return;
-    std::string bytes = *old;
+    std::string bytes = std::move(*old);
     if (m_headerWritten != first->search)
         bytes += Utf16LittleEndian(HeaderLine(first->advanced));
     for (const QueuedLine* line = first; line != end; ++line)

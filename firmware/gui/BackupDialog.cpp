@@ -14,15 +14,12 @@
 namespace quillon {
 namespace {
 
+using namespace path_layout;
+
 constexpr int kTemplateId = 320;
 constexpr int kNamingRuleText = 622;
 constexpr int kFolderLabel = 623;
 constexpr int kApplyId = 1002;
-
-constexpr int kMargin = 20;
-constexpr int kLabelGap = 12;
-constexpr int kFieldWidth = 330;
-constexpr int kButtonHeight = 26;
 
 const char* const kNamingRule = "Conf_MAC_Channel_YYYYMMDD.ini";
 
@@ -51,7 +48,7 @@ void BackupDialog::LayOut()
     m_path->move(kMargin, y);
     y += m_path->height() + 20;
     const int right = std::max(m_path->geometry().right(), m_namingRule->geometry().right());
-    m_apply->Configure(109, kButtonHeight);
+    m_apply->Configure(kButtonWidth, kButtonHeight);
     m_apply->move(right - m_apply->width() + 1, y);
     setFixedSize(right + 1 + kMargin, y + kButtonHeight + kMargin);
 }

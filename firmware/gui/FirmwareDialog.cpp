@@ -14,6 +14,8 @@
 namespace quillon {
 namespace {
 
+using namespace path_layout;
+
 constexpr int kTemplateId = 319;
 constexpr int kFirmwareImageText = 1207;
 constexpr int kUploadTypeLabel = 618;
@@ -25,12 +27,8 @@ constexpr int kSpecificId = 1115;
 constexpr int kApplyId = 1002;
 constexpr int kChoiceGroup = 1;
 
-constexpr int kMargin = 20;
-constexpr int kLabelGap = 12;
-constexpr int kFieldWidth = 330;
 constexpr int kListHeight = 24;
 constexpr int kRowStep = 34;
-constexpr int kButtonHeight = 26;
 
 const char* const kIspImageText = "ISP Image";
 const char* const kIspTypeTexts[] = {"ISP Firmware", "ISP Resource", "ISP Hardware"};
@@ -100,7 +98,7 @@ void FirmwareDialog::LayOut()
     y += m_path->height() + 20;
 
     const int right = std::max(m_path->geometry().right(), m_latest->geometry().right());
-    m_apply->Configure(109, kButtonHeight);
+    m_apply->Configure(kButtonWidth, kButtonHeight);
     m_apply->move(right - m_apply->width() + 1, y);
     setFixedSize(right + 1 + kMargin, y + kButtonHeight + kMargin);
 }

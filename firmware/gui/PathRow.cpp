@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kBrowseId = 1015;
 constexpr int kPathFieldId = 1013;
-constexpr int kRowHeight = 26;
+constexpr int kRowHeight = path_layout::kButtonHeight;
 constexpr int kFieldHeight = 24;
-constexpr int kBrowseWidth = 109;
+constexpr int kBrowseWidth = path_layout::kButtonWidth;
 constexpr int kBrowseGap = 8;
 
 } // namespace

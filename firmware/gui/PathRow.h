@@ -36,6 +36,15 @@ private:
     SkinButton* m_browse;
 };
 
+// What the firmware, backup and restore dialogs share of their layout, so the three look alike.
+namespace path_layout {
+inline constexpr int kMargin = 20;
+inline constexpr int kLabelGap = 12;
+inline constexpr int kFieldWidth = 330;
+inline constexpr int kButtonWidth = 109;
+inline constexpr int kButtonHeight = 26;
+} // namespace path_layout
+
 // The width the dialog font gives a string's text: for the label column of a dialog.
 int TextWidthOf(int stringId, const QWidget& widget);
 

@@ -11,6 +11,8 @@
 namespace quillon {
 namespace {
 
+using namespace path_layout;
+
 constexpr int kTemplateId = 321;
 constexpr int kFolderLabel = 620;
 constexpr int kFileLabel = 621;
@@ -18,11 +20,6 @@ constexpr int kFolderId = 1112;
 constexpr int kFileId = 1113;
 constexpr int kApplyId = 1002;
 constexpr int kChoiceGroup = 1;
-
-constexpr int kMargin = 20;
-constexpr int kLabelGap = 12;
-constexpr int kFieldWidth = 330;
-constexpr int kButtonHeight = 26;
 
 const char* const kRestoreFilter = "Config. Restore|*.ini||";
 
@@ -62,7 +59,7 @@ void RestoreDialog::LayOut()
     y += m_path->height() + 20;
     const int right =
         std::max({m_path->geometry().right(), m_folder->geometry().right(), m_file->geometry().right()});
-    m_apply->Configure(109, kButtonHeight);
+    m_apply->Configure(kButtonWidth, kButtonHeight);
     m_apply->move(right - m_apply->width() + 1, y);
     setFixedSize(right + 1 + kMargin, y + kButtonHeight + kMargin);
 }
