@@ -518,7 +518,8 @@ void ReadHttpFaultOn(DeviceReader& reader, Device& device)
         return;
     reader.Fail("the http fault " + std::string(device.http == HttpMode::Off ? "\"off\"" : "\"garbage\"") +
                 " acts on every connection before a request is read, so it cannot be limited to targets "
-                "holding " + Quote(device.httpFaultOn));
+                "holding " +
+                Quote(device.httpFaultOn));
 }
 
 bool IsCgiKey(const std::string& key)

@@ -3,8 +3,8 @@
 #include "Cgi.h"
 #include "ClientWait.h"
 #include "Ipv4.h"
-#include "UpdatePages.h"
 #include "StreamedBody.h"
+#include "UpdatePages.h"
 #include "UploadSession.h"
 
 #include <microhttpd.h>
@@ -361,7 +361,8 @@ void HttpServer::WriteGarbage(int fd, std::size_t index, Endpoint endpoint)
     constexpr int kLingerMs = 2000;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLingerMs);
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopEvent, POLLIN, 0}};

@@ -34,9 +34,8 @@ StreamedBody::~StreamedBody()
 MHD_Response* StreamedBody::CreateResponse(std::unique_ptr<StreamedBody> body)
 {
     const uint64_t size = body->DeclaredSize();
-    MHD_Response* response =
-        MHD_create_response_from_callback(size, kEndlessPiece, &StreamedBody::ReadCallback, body.get(),
-                                          &StreamedBody::FreeCallback);
+    MHD_Response* response = MHD_create_response_from_callback(
+        size, kEndlessPiece, &StreamedBody::ReadCallback, body.get(), &StreamedBody::FreeCallback);
     if (!response)
         return nullptr;
     body.release(); // the response frees it

@@ -25,7 +25,8 @@ class StreamedBody
 {
 public:
     // label names the device and request in the verbose log line written when the body ends.
-    StreamedBody(HttpMode mode, std::string body, int clientFd, int stopEvent, std::string label, bool verbose);
+    StreamedBody(HttpMode mode, std::string body, int clientFd, int stopEvent, std::string label,
+                 bool verbose);
     ~StreamedBody();
     StreamedBody(const StreamedBody&) = delete;
     StreamedBody& operator=(const StreamedBody&) = delete;
