@@ -24,6 +24,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace devsim {
@@ -336,12 +337,21 @@ bool HttpServer::HandOffToGarbageWriter(int fd)
         std::lock_guard lock(m_garbageMutex);
         ++m_garbageWriters;
     }
-    std::thread([this, fd, index, endpoint] {
-        WriteGarbage(fd, index, endpoint);
+    auto done = [this] {
         std::lock_guard lock(m_garbageMutex);
         --m_garbageWriters;
         m_garbageDone.notify_all();
-    }).detach();
+    };
+    try {
+        std::thread([this, fd, index, endpoint, done] {
+            WriteGarbage(fd, index, endpoint);
+            done();
+        }).detach();
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "devsim: no thread for a garbage answer: %s\n", error.what());
+        close(fd);
+        done();
+    }
     return true;
 }
 
