@@ -34,7 +34,16 @@ enum class HttpMode
     Error,      // every authenticated request: 200 with a body holding "ERROR"
     BadAccount, // every authenticated request: 200 with a body holding "bad account/password"
     Empty,      // every authenticated request: 200 with an empty body
-    NotFound    // every request: 404, without asking for credentials
+    NotFound,   // every request: 404, without asking for credentials
+    // Broken web servers, for the client's time-outs and size limits:
+    CloseMidAnswer, // 200 with the whole answer's length, half the body, then the connection closes
+    Trickle,        // the real answer, its body one byte per second
+    AuthLoop,       // 401 with a fresh challenge for every request, right credentials or not
+    ServerError,    // every authenticated request: 500
+    Endless,        // the real answer, chunked, followed by filler lines that never end
+    WrongLength,    // the real body under twice its length, then the connection is held silent
+    Chunked,        // as On, but every 200 answer in small chunks (no fault for a correct client)
+    Garbage         // every connection: random bytes that are no HTTP, then closed
 };
 // Which date commands the device speaks: DATE_CONFIG (current), the DATE_TYPE family (older), or both.
 enum class DateDialect
@@ -121,6 +130,10 @@ struct Device
 
     // The web server and its faults.
     HttpMode http = HttpMode::On;
+    // Non-empty: the http fault applies only to requests whose target (path and query) holds
+    // this text; the others are answered as On. Never with Off or Garbage (they act on
+    // connections, before any request).
+    std::string httpFaultOn;
     uint32_t httpDelayMs = 0;       // every answer (a 401 challenge too) leaves this much later
     std::size_t systemInfoSize = 0; // SYSTEM_INFO padded with filler lines to this many bytes
     PadPlace systemInfoPad = PadPlace::End;

@@ -67,6 +67,7 @@ constexpr FieldRule kFieldRules[] = {
     {"gateway", kAll},
     {"power", kAll},
     {"http", kAll},
+    {"http_fault_on", kAll},
     {"http_delay_ms", kAll},
     {"system_info_size", kAll},
     {"system_info_pad", kAll},
@@ -508,6 +509,19 @@ void ReadSystemInfoLines(DeviceReader& reader, Device& device)
     }
 }
 
+// "off" and "garbage" act on the connection before a request is read, so they cannot depend on
+// its target.
+void ReadHttpFaultOn(DeviceReader& reader, Device& device)
+{
+    device.httpFaultOn = reader.String("http_fault_on", "");
+    if (device.httpFaultOn.empty() || (device.http != HttpMode::Off && device.http != HttpMode::Garbage))
+        return;
+    reader.Fail("the http fault " + std::string(device.http == HttpMode::Off ? "\"off\"" : "\"garbage\"") +
+                " acts on every connection before a request is read, so it cannot be limited to targets "
+                "holding " +
+                Quote(device.httpFaultOn));
+}
+
 bool IsCgiKey(const std::string& key)
 {
     if (key.empty())
@@ -633,8 +647,17 @@ Device ReadDevice(const json& object, const json& defaults, std::size_t index)
                                            {"error", HttpMode::Error},
                                            {"bad_account", HttpMode::BadAccount},
                                            {"empty", HttpMode::Empty},
-                                           {"not_found", HttpMode::NotFound}},
+                                           {"not_found", HttpMode::NotFound},
+                                           {"close_mid_answer", HttpMode::CloseMidAnswer},
+                                           {"trickle", HttpMode::Trickle},
+                                           {"auth_loop", HttpMode::AuthLoop},
+                                           {"server_error", HttpMode::ServerError},
+                                           {"endless", HttpMode::Endless},
+                                           {"wrong_length", HttpMode::WrongLength},
+                                           {"chunked", HttpMode::Chunked},
+                                           {"garbage", HttpMode::Garbage}},
                                           HttpMode::On);
+    ReadHttpFaultOn(reader, device);
     device.httpDelayMs =
         static_cast<uint32_t>(reader.OptInteger("http_delay_ms", 0, kMaxDelayMs).value_or(0));
     device.systemInfoSize =

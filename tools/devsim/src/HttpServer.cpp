@@ -1,7 +1,9 @@
 #include "HttpServer.h"
 
 #include "Cgi.h"
+#include "ClientWait.h"
 #include "Ipv4.h"
+#include "StreamedBody.h"
 #include "UpdatePages.h"
 #include "UploadSession.h"
 
@@ -17,10 +19,12 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <random>
 #include <stdexcept>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace devsim {
@@ -110,6 +114,39 @@ void RequestCompleted(void* cls, MHD_Connection* /*connection*/, void** context,
 {
     static_cast<HttpServer*>(cls)->RequestDone(*context);
     *context = nullptr;
+}
+
+// The faults whose 200 answer leaves through a StreamedBody.
+bool StreamsItsBody(HttpMode mode)
+{
+    switch (mode) {
+    case HttpMode::CloseMidAnswer:
+    case HttpMode::Trickle:
+    case HttpMode::Endless:
+    case HttpMode::WrongLength:
+    case HttpMode::Chunked:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* HttpModeName(HttpMode mode)
+{
+    switch (mode) {
+    case HttpMode::CloseMidAnswer:
+        return "close_mid_answer";
+    case HttpMode::Trickle:
+        return "trickle";
+    case HttpMode::Endless:
+        return "endless";
+    case HttpMode::WrongLength:
+        return "wrong_length";
+    case HttpMode::Chunked:
+        return "chunked";
+    default:
+        return "on";
+    }
 }
 
 int OpenListener(Endpoint endpoint, std::string& error)
@@ -273,36 +310,86 @@ void HttpServer::AcceptLoop()
             }
         }
         for (auto& [fd, peer] : accepted)
-            if (MHD_add_connection(m_daemon, fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) !=
-                MHD_YES)
+            if (!HandOffToGarbageWriter(fd) &&
+                MHD_add_connection(m_daemon, fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) !=
+                    MHD_YES)
                 std::fprintf(stderr, "devsim: the HTTP daemon refused a connection: %s\n",
                              std::strerror(errno));
     }
 }
 
-bool HttpServer::WaitWhileConnected(int fd, int timeoutMs) const
+bool HttpServer::HandOffToGarbageWriter(int fd)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    pollfd fds[2] = {{fd, POLLRDHUP, 0}, {m_stopEvent, POLLIN, 0}};
-    for (;;) {
-        int wait = -1;
-        if (timeoutMs >= 0) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return true;
-            wait = static_cast<int>(left);
-        }
-        const int n = poll(fds, 2, wait);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET)
+        return false;
+    const Endpoint endpoint{ntohl(local.sin_addr.s_addr), ntohs(local.sin_port)};
+    std::size_t index;
+    {
+        std::lock_guard lock(m_state.mutex);
+        const auto owner = m_state.HttpOwner(endpoint);
+        if (!owner || m_state.fleet.devices[*owner].http != HttpMode::Garbage)
             return false;
-        }
-        if (n == 0)
-            continue; // the deadline is checked above
-        return false; // the client hung up, or devsim is stopping
+        index = *owner;
     }
+    {
+        std::lock_guard lock(m_garbageMutex);
+        ++m_garbageWriters;
+    }
+    auto done = [this] {
+        std::lock_guard lock(m_garbageMutex);
+        --m_garbageWriters;
+        m_garbageDone.notify_all();
+    };
+    try {
+        std::thread([this, fd, index, endpoint, done] {
+            WriteGarbage(fd, index, endpoint);
+            done();
+        }).detach();
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "devsim: no thread for a garbage answer: %s\n", error.what());
+        close(fd);
+        done();
+    }
+    return true;
+}
+
+void HttpServer::WriteGarbage(int fd, std::size_t index, Endpoint endpoint)
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string bytes(std::uniform_int_distribution<std::size_t>(64, 512)(random), '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+    if (bytes[0] == 'H')
+        bytes[0] = 'h'; // never the start of a status line
+    // A fresh connection's send buffer takes a few hundred bytes whole; the socket is non-blocking.
+    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    // Closing with the request unread would reset the connection, and the client could lose the
+    // bytes: read and drop what it sends, for a moment, until it closes or devsim stops.
+    constexpr int kLingerMs = 2000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLingerMs);
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopEvent, POLLIN, 0}};
+        const int n = poll(fds, 2, static_cast<int>(left.count()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || fds[1].revents)
+            break;
+        char drop[4096];
+        const ssize_t got = recv(fd, drop, sizeof drop, 0);
+        if (got <= 0 && !(got < 0 && (errno == EAGAIN || errno == EINTR)))
+            break;
+    }
+    close(fd);
+    if (m_verbose)
+        std::fprintf(stderr, "devsim: http devices[%zu] %s:%u garbage, %zd bytes, closed\n", index,
+                     FormatIpv4(endpoint.first).c_str(), endpoint.second, sent);
 }
 
 int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, void** context)
@@ -335,7 +422,10 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
             return MHD_NO; // went down between the connection and the request
         index = *owner;
         const Device& device = m_state.fleet.devices[index];
-        mode = device.http;
+        // With http_fault_on, a request for another target meets the device as it is.
+        mode = device.httpFaultOn.empty() || request->uri.find(device.httpFaultOn) != std::string::npos
+                   ? device.http
+                   : HttpMode::On;
         delayMs = device.httpDelayMs;
         auth = device.auth;
         account = device.account;
@@ -351,11 +441,11 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
     };
 
     if (mode == HttpMode::Silent) {
-        WaitWhileConnected(fd, -1);
+        WaitWhileConnected(fd, m_stopEvent, -1);
         log(0, 0);
         return MHD_NO;
     }
-    if (delayMs > 0 && !WaitWhileConnected(fd, static_cast<int>(delayMs)))
+    if (delayMs > 0 && !WaitWhileConnected(fd, m_stopEvent, static_cast<int>(delayMs)))
         return MHD_NO;
     if (mode == HttpMode::NotFound) {
         log(404, 0);
@@ -381,7 +471,9 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
 
     bool authorised = false;
     bool stale = false;
-    if (auth == AuthScheme::Basic) {
+    if (mode == HttpMode::AuthLoop) {
+        // Credentials are not even looked at: every request gets a fresh challenge.
+    } else if (auth == AuthScheme::Basic) {
         char* sentPassword = nullptr;
         char* user = MHD_basic_auth_get_username_password(connection, &sentPassword);
         authorised = user && sentPassword && account == user && password == sentPassword;
@@ -423,6 +515,9 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
     case HttpMode::Empty:
         log(200, 0);
         return Send(connection, MHD_HTTP_OK, "");
+    case HttpMode::ServerError:
+        log(500, 26);
+        return Send(connection, MHD_HTTP_INTERNAL_SERVER_ERROR, "500 Internal Server Error\n");
     default:
         break;
     }
@@ -440,21 +535,43 @@ int HttpServer::HandleRequest(MHD_Connection* connection, const char* method, vo
         return Send(connection, MHD_HTTP_NOT_FOUND, "404 Not Found\n");
     }
 
+    // An answer cut in half is a broken one, so the command is not carried out: it runs on a copy
+    // of the device, for the text alone.
+    const bool carriedOut = mode != HttpMode::CloseMidAnswer;
     CgiResult result;
     {
         std::lock_guard lock(m_state.mutex);
         if (m_state.HttpOwner(endpoint) != index)
             return MHD_NO; // went down while this answer was delayed
-        result = update ? AnswerUpdatePage(m_state.fleet.devices[index], m_state.runtime[index], query)
-                        : RunCgi(m_state.fleet.devices[index], m_state.runtime[index], cgi, query,
-                                 Scheduler::Clock::now());
+        std::optional<Device> deviceCopy;
+        std::optional<DeviceRuntime> runtimeCopy;
+        if (!carriedOut) {
+            deviceCopy.emplace(m_state.fleet.devices[index]);
+            runtimeCopy.emplace(m_state.runtime[index]);
+        }
+        Device& device = carriedOut ? m_state.fleet.devices[index] : *deviceCopy;
+        DeviceRuntime& runtime = carriedOut ? m_state.runtime[index] : *runtimeCopy;
+        result = update ? AnswerUpdatePage(device, runtime, query)
+                        : RunCgi(device, runtime, cgi, query, Scheduler::Clock::now());
     }
-    if (result.after == CgiAfter::Reboot)
+    if (carriedOut && result.after == CgiAfter::Reboot)
         request->rebootDevice = index;
-    if (result.after == CgiAfter::StopServing)
+    if (carriedOut && result.after == CgiAfter::StopServing)
         Reconcile(); // closes the device's listening socket before the client has the answer
     log(200, result.body.size());
-    return Send(connection, MHD_HTTP_OK, result.body);
+    if (!StreamsItsBody(mode))
+        return Send(connection, MHD_HTTP_OK, result.body);
+
+    char label[96];
+    std::snprintf(label, sizeof label, "devices[%zu] %s:%u %s", index, FormatIpv4(endpoint.first).c_str(),
+                  endpoint.second, HttpModeName(mode));
+    MHD_Response* response = StreamedBody::CreateResponse(
+        std::make_unique<StreamedBody>(mode, std::move(result.body), fd, m_stopEvent, label, m_verbose));
+    if (!response)
+        return MHD_NO;
+    const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    MHD_destroy_response(response);
+    return queued;
 }
 
 int HttpServer::ContinueUpload(MHD_Connection* connection, void* context, const char* data, size_t* size)
@@ -476,7 +593,7 @@ int HttpServer::ContinueUpload(MHD_Connection* connection, void* context, const 
     if (answer.silent) {
         const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         if (info)
-            WaitWhileConnected(info->connect_fd, -1);
+            WaitWhileConnected(info->connect_fd, m_stopEvent, -1);
         return MHD_NO;
     }
     if (answer.reboot)
@@ -508,6 +625,11 @@ void HttpServer::Stop()
     }
     if (m_acceptThread.joinable())
         m_acceptThread.join();
+    {
+        // The stop event ends their lingering; they still read it, so it stays open until then.
+        std::unique_lock lock(m_garbageMutex);
+        m_garbageDone.wait(lock, [this] { return m_garbageWriters == 0; });
+    }
     {
         std::lock_guard listen(m_listenMutex);
         for (auto& [endpoint, listener] : m_listeners)

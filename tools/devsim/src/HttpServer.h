@@ -5,6 +5,7 @@
 #include "Lifecycle.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -59,9 +60,10 @@ private:
     };
 
     void AcceptLoop();
-    // Waits up to timeoutMs (-1: for ever) while the client stays connected and devsim runs.
-    // False when the client went away or devsim is stopping.
-    bool WaitWhileConnected(int fd, int timeoutMs) const;
+    // A connection to a device whose web server answers garbage goes to a short-lived writer
+    // thread instead of the daemon; true when it did (the connection is no longer ours).
+    bool HandOffToGarbageWriter(int fd);
+    void WriteGarbage(int fd, std::size_t index, Endpoint endpoint);
 
     FleetState& m_state;
     Lifecycle& m_lifecycle;
@@ -79,6 +81,10 @@ private:
     std::map<Endpoint, Listener> m_listeners;
     std::unordered_map<uint64_t, int> m_fdById;
     uint64_t m_nextId = 1;
+
+    std::mutex m_garbageMutex; // guards m_garbageWriters
+    std::condition_variable m_garbageDone;
+    int m_garbageWriters = 0; // running writer threads; Stop waits for them
 };
 
 } // namespace devsim

@@ -209,6 +209,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadFleet{"bad http mode",
                  FleetWith(CameraWith("\"http\": \"slow\"")),
                  {"field \"http\"", "\"silent\"", "\"slow\""}},
+        BadFleet{"http fault limited to targets on a device without a web server",
+                 FleetWith(CameraWith(R"("http": "off", "http_fault_on": "SYSTEM_INFO")")),
+                 {"devices[0]", "field \"http_fault_on\"", "\"off\"", "\"SYSTEM_INFO\""}},
+        BadFleet{"http fault limited to targets on a device answering garbage",
+                 FleetWith(std::string(kCamera) + "}, " +
+                           CameraWith(R"("address": "10.1.0.11", "http": "garbage", "http_fault_on": "X")")),
+                 {"devices[1]", "field \"http_fault_on\"", "\"garbage\"", "before a request is read"}},
+        BadFleet{"http fault limited to targets from defaults",
+                 FleetWith(CameraWith(R"("http": "garbage")"), R"({"http_fault_on": "SAVE_REBOOT"})"),
+                 {"devices[0]", "field \"http_fault_on\" (from \"defaults\")", "\"garbage\""}},
+        BadFleet{"http fault target not a string",
+                 FleetWith(CameraWith(R"("http": "trickle", "http_fault_on": 5)")),
+                 {"field \"http_fault_on\"", "expected a string"}},
         BadFleet{"power as a boolean",
                  FleetWith(CameraWith("\"power\": false")),
                  {"field \"power\"", "expected a string"}},
@@ -341,7 +354,8 @@ TEST(FleetTest, DeviceServiceFieldsAndTheirDefaults)
 {
     const Fleet fleet = ParseFleet(FleetWith(
         std::string(kCamera) + R"(, "model": "M1", "serial2": "S2"}, )" +
-        CameraWith(R"("address": "10.1.0.11", "power": "off", "http": "silent", "http_delay_ms": 250,
+        CameraWith(R"("address": "10.1.0.11", "power": "off", "http": "endless", "http_delay_ms": 250,
+                     "http_fault_on": "SYSTEM_INFO",
                      "unit_type": "U", "production_id": "P", "oem_model": "OM", "oem_serial": "OS",
                      "reboot_ms": 0, "reboot_never_returns": true, "assign_delay_ms": 20,
                      "dhcp_address": "10.2.0.9", "dhcp_netmask": "255.255.0.0", "gateway": "10.1.0.1",
@@ -350,6 +364,7 @@ TEST(FleetTest, DeviceServiceFieldsAndTheirDefaults)
     const Device& plain = fleet.devices[0];
     EXPECT_TRUE(plain.poweredOn);
     EXPECT_EQ(plain.http, HttpMode::On);
+    EXPECT_EQ(plain.httpFaultOn, "");
     EXPECT_EQ(plain.unitType, "M1");
     EXPECT_EQ(plain.productionId, "S2");
     EXPECT_EQ(plain.oemModel, "M1");
@@ -361,7 +376,8 @@ TEST(FleetTest, DeviceServiceFieldsAndTheirDefaults)
 
     const Device& special = fleet.devices[1];
     EXPECT_FALSE(special.poweredOn);
-    EXPECT_EQ(special.http, HttpMode::Silent);
+    EXPECT_EQ(special.http, HttpMode::Endless);
+    EXPECT_EQ(special.httpFaultOn, "SYSTEM_INFO");
     EXPECT_EQ(special.httpDelayMs, 250u);
     EXPECT_EQ(special.unitType, "U");
     EXPECT_EQ(special.oemSerial, "OS");
