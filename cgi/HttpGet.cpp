@@ -25,12 +25,17 @@ struct Transfer
     CURL* curl = nullptr;
     std::size_t limit = 0; // bytes to keep: the buffer less its terminator
     std::string body;
-    bool full = false;
+    bool cut = false;
+    std::size_t discarded = 0;
     long idleLimitMs = 0;
     const DeviceAccess* access = nullptr;
     Clock::time_point lastData = Clock::now();
     curl_off_t lastReceived = 0;
 };
+
+// A challenge's body is read past so that the request can be repeated with credentials;
+// a refusal that goes on beyond this is not read to its end.
+constexpr std::size_t kDiscardLimit = 64 * 1024;
 
 std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user)
 {
@@ -38,14 +43,17 @@ std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user
     const std::size_t bytes = size * count;
     long status = 0;
     curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200)
-        return bytes; // the body of a refusal is not kept (nor that of an authentication challenge)
+    if (status != 200) {
+        // The body of a refusal is not kept (nor that of an authentication challenge).
+        transfer.discarded += bytes;
+        return transfer.discarded <= kDiscardLimit ? bytes : 0;
+    }
     const std::size_t room = transfer.limit - transfer.body.size();
     transfer.body.append(data, std::min(room, bytes));
-    if (transfer.body.size() < transfer.limit)
+    if (bytes <= room)
         return bytes;
     // One read of the buffer's size: the rest of a longer body is not read.
-    transfer.full = true;
+    transfer.cut = true;
     return 0;
 }
 
@@ -131,6 +139,7 @@ HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const 
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 2 * timeoutMs);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &KeepBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
@@ -145,10 +154,12 @@ HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const 
         reply.result = HttpResult::Refused;
         return reply;
     }
-    const bool transferred = code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.full);
+    const bool transferred = code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.cut);
     if (!transferred || status != 200)
         return reply;
-    return ReplyOfBody(transfer.body);
+    reply = ReplyOfBody(transfer.body);
+    reply.cut = transfer.cut;
+    return reply;
 }
 
 } // namespace quillon

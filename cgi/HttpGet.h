@@ -43,13 +43,17 @@ struct HttpReply
     int result = HttpResult::TransportFailed;
     // The body's first bufferSize - 1 bytes up to any NUL, kept unless the status was not 200.
     std::string body;
+    // The body went on beyond what was kept: a caller that must have all of it fails.
+    bool cut = false;
 };
 
 // The reply of a status-200 answer from the body bytes kept.
 HttpReply ReplyOfBody(std::string_view kept);
 
-// Time-outs apply to connecting and to each wait for data. An address that is no dotted quad
-// is a transport failure. Safe to call from many threads at once.
+// Time-outs apply to connecting and to each wait for data, and the whole exchange ends as a
+// transport failure after twice the time-out, so a device that trickles its answer holds no
+// worker longer than one that stays silent. An address that is no dotted quad is a transport
+// failure. Safe to call from many threads at once.
 HttpReply HttpGet(const DeviceAccess& access, const std::string& address, const std::string& path,
                   std::size_t bufferSize, long timeoutMs, bool useDefaultCredentials = false);
 

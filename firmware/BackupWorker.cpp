@@ -22,8 +22,10 @@ bool BackUp(const std::string& path, const BackupEntry& entry, const DeviceAcces
     const HttpReply configuration =
         HttpGet(access, entry.address, ConfigGetUrl(access.credentials, entry.channel), kBackupBufferSize,
                 clock.TimeoutMs(kCgiTimeoutMs));
-    // A failed download leaves no file: an empty one would pass for the newest backup.
-    return configuration.result > 0 && WriteBackupFile(path, header, configuration.body);
+    // A failed download leaves no file: an empty one would pass for the newest backup. Nor
+    // does a configuration longer than the buffer: restored cut, it would break the device.
+    return configuration.result > 0 && !configuration.cut &&
+           WriteBackupFile(path, header, configuration.body);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ Session::Session(UiThread& ui, std::function<void()> sendFail)
     : m_settings(ReadSettingsOnce(m_owner, m_ports)),
       m_finder(ui, m_owner,
                [this](const std::string& address, std::int32_t port) { m_ports.SetHeard(address, port); }),
-      m_search(m_owner, m_finder, ui, m_access, m_settings.search.queryParallel)
+      m_search(m_owner, m_finder, ui, m_access, TheRealClock(), m_settings.search.queryParallel)
 {
     m_finder.SetQueryParallel(m_settings.search.queryParallel);
     m_finder.SetSendFailHandler(std::move(sendFail));

@@ -8,12 +8,13 @@
 namespace quillon {
 
 DeviceSearch::DeviceSearch(DeviceListOwner& owner, DeviceFinder& finder, UiThread& ui,
-                           const DeviceAccess& access, int queryParallel)
-    : m_owner(owner), m_finder(finder), m_ui(ui), m_access(access), m_queryParallel(queryParallel),
-      m_exportSubscription(owner.Subscribe(m_exportRows))
+                           const DeviceAccess& access, Clock& clock, int queryParallel)
+    : m_owner(owner), m_finder(finder), m_ui(ui), m_access(access), m_clock(clock),
+      m_queryParallel(queryParallel), m_exportSubscription(owner.Subscribe(m_exportRows))
 {
     m_finder.SetInformationQuery([this](DeviceInfo& record, int channel) {
-        return QueryDeviceInfo(m_access, channel, record[DeviceInfo::Address], record);
+        return QueryDeviceInfo(m_access, channel, record[DeviceInfo::Address], record,
+                               m_clock.TimeoutMs(kCgiTimeoutMs));
     });
 }
 
@@ -33,7 +34,7 @@ void DeviceSearch::StartSearch(bool advanced, const std::string& adapterAddress)
         entries.push_back({address, mac});
     if (!entries.empty()) {
         m_queries.Start([this, entries = std::move(entries)] {
-            ManualDeviceQuery(m_access, m_ui, m_owner, entries, ManualQueryMode::SearchStart,
+            ManualDeviceQuery(m_access, m_clock, m_ui, m_owner, entries, ManualQueryMode::SearchStart,
                               m_queryParallel);
         });
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Clock.h"
 #include "app/UiThread.h"
 #include "cgi/HttpGet.h"
 #include "devices/DeviceFinder.h"
@@ -19,9 +20,10 @@ namespace quillon {
 class DeviceSearch
 {
 public:
-    // queryParallel: how many devices Advanced Search and the manual query ask at once.
+    // queryParallel: how many devices Advanced Search and the manual query ask at once; the
+    // clock gives their requests' time-out.
     DeviceSearch(DeviceListOwner& owner, DeviceFinder& finder, UiThread& ui, const DeviceAccess& access,
-                 int queryParallel = 1);
+                 Clock& clock, int queryParallel = 1);
     // Call WaitForManualQueries first.
     ~DeviceSearch();
 
@@ -57,6 +59,7 @@ private:
     DeviceFinder& m_finder;
     UiThread& m_ui;
     const DeviceAccess& m_access;
+    Clock& m_clock;
     const int m_queryParallel;
     SearchExport m_export;
     ExportRows m_exportRows{m_export, m_owner};

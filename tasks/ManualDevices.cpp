@@ -48,12 +48,12 @@ struct ManualReport
 };
 
 // One device's reports: the device, then each of its channels, asked one after another.
-std::vector<ManualReport> QueryManualDevice(const DeviceAccess& access, const ManualQueryEntry& entry,
-                                            ManualQueryMode mode)
+std::vector<ManualReport> QueryManualDevice(const DeviceAccess& access, long timeoutMs,
+                                            const ManualQueryEntry& entry, ManualQueryMode mode)
 {
     std::vector<ManualReport> reports;
     DeviceInfo info;
-    const std::uint32_t flags = QueryDeviceInfo(access, 0, entry.address, info);
+    const std::uint32_t flags = QueryDeviceInfo(access, 0, entry.address, info, timeoutMs);
     std::uint32_t report = 0;
     if (mode == ManualQueryMode::SearchStart && info[DeviceInfo::Mac] != entry.expectedMac) {
         // Not the device remembered at this address: show what was remembered, as failed.
@@ -73,7 +73,7 @@ std::vector<ManualReport> QueryManualDevice(const DeviceAccess& access, const Ma
     reports.push_back({info, report | ReportFlag::Manual, false});
     for (int channel = 1; channel <= channels; ++channel) {
         info[DeviceInfo::Firmware] = firmware;
-        QueryDeviceInfo(access, channel, entry.address, info);
+        QueryDeviceInfo(access, channel, entry.address, info, timeoutMs);
         reports.push_back({info, 0, true});
     }
     return reports;
@@ -145,11 +145,13 @@ int CheckManualAddition(std::string_view address, std::string_view portText, con
     return 0;
 }
 
-void ManualDeviceQuery(const DeviceAccess& access, UiThread& ui, DiscoveryOwner& owner,
+void ManualDeviceQuery(const DeviceAccess& access, Clock& clock, UiThread& ui, DiscoveryOwner& owner,
                        const std::vector<ManualQueryEntry>& entries, ManualQueryMode mode, int parallel)
 {
+    const long timeoutMs = clock.TimeoutMs(kCgiTimeoutMs);
     RunInOrder(
-        entries.size(), parallel, [&](std::size_t i) { return QueryManualDevice(access, entries[i], mode); },
+        entries.size(), parallel,
+        [&](std::size_t i) { return QueryManualDevice(access, timeoutMs, entries[i], mode); },
         [&](std::size_t i, const std::vector<ManualReport>& reports) {
             ui.Send([&] {
                 for (const ManualReport& report : reports) {

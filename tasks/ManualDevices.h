@@ -2,6 +2,7 @@
 // Devices beyond the broadcast domain, added by address and HTTP port: the checks of an
 // addition, the query that lists them (at every search start and for a new addition) and
 // their removal.
+#include "app/Clock.h"
 #include "app/UiThread.h"
 #include "cgi/HttpGet.h"
 #include "devices/DeviceList.h"
@@ -34,8 +35,9 @@ int CheckManualAddition(std::string_view address, std::string_view portText, con
 // and the manual mark; a multi-channel device is followed by one report per channel. Up to
 // `parallel` devices are asked at once, each device's requests one after another, and the
 // reports reach the owner in the entries' order. Runs on a thread of its own. Once access
-// is abandoned, the devices not yet heard are reported as not answering.
-void ManualDeviceQuery(const DeviceAccess& access, UiThread& ui, DiscoveryOwner& owner,
+// is abandoned, the devices not yet heard are reported as not answering. The clock gives the
+// requests' time-out.
+void ManualDeviceQuery(const DeviceAccess& access, Clock& clock, UiThread& ui, DiscoveryOwner& owner,
                        const std::vector<ManualQueryEntry>& entries, ManualQueryMode mode, int parallel = 1);
 
 } // namespace quillon

@@ -94,7 +94,7 @@ void TaskRunner::RunManualAddition(const std::string& address)
     WorkerThreads threads;
     ShowWaitBoxUntilEnded(box, threads, [&] {
         threads.Start([this, address] {
-            ManualDeviceQuery(m_session.Access(), m_ui, m_session.Owner(), {{address, ""}}, ManualQueryMode::Addition);
+            ManualDeviceQuery(m_session.Access(), TheRealClock(), m_ui, m_session.Owner(), {{address, ""}}, ManualQueryMode::Addition);
         });
     });
     m_running = false;

@@ -67,6 +67,8 @@ json Fleet()
     fault("192.168.0.125", "00:1A:2B:00:01:25", "SILENT", {{"http", "silent"}});
     fault("192.168.0.126", "00:1A:2B:00:01:26", "OFF", {{"http", "off"}});
     fault("192.168.0.127", "00:1A:2B:00:01:27", "BIG", {{"system_info_size", 3000}});
+    fault("192.168.0.128", "00:1A:2B:00:01:28", "EXACT", {{"system_info_size", 2047}});
+    fault("192.168.0.129", "00:1A:2B:00:01:29", "TRICKLE", {{"http", "trickle"}});
     fault("10.20.0.5", "00:1A:2B:00:02:05", "FAR", {{"http_port", 8080}});
     json farEncoder = encoder;
     farEncoder.update({{"address", "10.20.0.9"},
@@ -133,9 +135,21 @@ TEST_F(DeviceAccessInLab, ResultCodesOfEveryKindOfAnswer)
         }
     }
 
+    // A body that fills the buffer exactly is whole; one byte more and it is cut.
     const HttpReply big = HttpGet(access, "192.168.0.127", info, kReplyBufferSize, 5000);
     EXPECT_EQ(big.result, 2047);
     EXPECT_EQ(big.body.size(), 2047u);
+    EXPECT_TRUE(big.cut);
+    const HttpReply exact = HttpGet(access, "192.168.0.128", info, kReplyBufferSize, 5000);
+    EXPECT_EQ(exact.result, 2047);
+    EXPECT_FALSE(exact.cut);
+
+    // A byte a second never lets the receive time-out run out; the whole exchange's limit of
+    // twice the time-out ends it instead of the answer's hundreds of seconds.
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGet(access, "192.168.0.129", info, kReplyBufferSize, 1500).result,
+              HttpResult::TransportFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
 
     credentials.Set("admin", "s3cret"); // the next request takes the edit
     EXPECT_GT(HttpGet(access, "192.168.0.102", info, kReplyBufferSize, 5000).result, 0);

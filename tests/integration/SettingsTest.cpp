@@ -336,7 +336,8 @@ TEST_F(SettingsInLab, CommandLineAppliesARecipeFile)
                                                "/cgi-bin/cmd/system?DATE_CONFIG=2,10.0.0.5,300,+01"
                                                "&DAYLIGHT_SAVING_CONFIG=0,1,7,1,02:00,7,2,3,5,02:00",
                                                "/cgi-bin/cmd/system?VIDEO_SATURATION=70"}));
-    for (const json& row : json::parse(applied.out)["devices"]) {
+    const json list = json::parse(applied.out);
+    for (const json& row : list["devices"]) {
         if (row["address"] == "192.168.0.31")
             EXPECT_EQ(row["status_id"], TaskStatus::SettingsSuccess);
         else

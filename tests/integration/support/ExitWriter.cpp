@@ -31,14 +31,15 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     // Tells the driver that writing starts now.
-    if (write(STDOUT_FILENO, "R", 1) != 1)
-        return 1;
+    const auto ready = [] { return write(STDOUT_FILENO, "R", 1) == 1; };
     const std::string mode = argv[1];
     const std::string folder = argv[2];
     if (mode == "csv") {
         SearchExport list;
         list.SetFolder(folder + "/");
         list.StartSearch(1402652701);
+        if (!ready())
+            return 1;
         // Bursts of lines, as a search's answers come; each burst waits for its write, so
         // the queue stays short and the writes keep coming until the kill.
         for (int device = argc > 3 ? std::atoi(argv[3]) : 0;; ++device) {
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     }
     const std::string path = folder + "/Quillon_Setting.ini";
     const std::string states[] = {testing::SettingsTextAtExit(0), testing::SettingsTextAtExit(1)};
+    if (!ready())
+        return 1;
     for (int round = 1;; ++round) {
         if (mode == "settings")
             testing::RewriteSettingsAtExit(path, round % 2);

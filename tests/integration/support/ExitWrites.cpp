@@ -174,6 +174,30 @@ DeviceInfo ListedDevice(int number)
     return info;
 }
 
+namespace {
+
+// How long one write of the kind takes in this build, timed here: a build with sanitizers
+// writes many times slower, and the kills must still land among several writes.
+std::chrono::microseconds OneWrite(ExitWrite write, const std::string& folder)
+{
+    const auto began = std::chrono::steady_clock::now();
+    if (write == ExitWrite::SearchList) {
+        SearchExport list;
+        list.SetFolder(folder + "/");
+        list.StartSearch(kSearchStart - 1);
+        for (int device = 0; device < 8; ++device)
+            list.ExportDeviceLine(ListedDevice(device), true);
+        list.Flush();
+        std::filesystem::remove(list.FilePath());
+    } else {
+        RewriteSettingsAtExit(folder + "/pace.ini", 0);
+        std::filesystem::remove(folder + "/pace.ini");
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+}
+
+} // namespace
+
 KillFigures KillExitWrites(const std::string& writer, ExitWrite write, const std::string& folder, int kills,
                            unsigned seed)
 {
@@ -181,7 +205,8 @@ KillFigures KillExitWrites(const std::string& writer, ExitWrite write, const std
     std::filesystem::create_directories(folder);
     std::mt19937 random(seed);
     // Up to a few writes: one takes tens of milliseconds on a disk, most of it the fsync.
-    std::uniform_int_distribution<int> delayUs(0, 100000);
+    const auto window = std::max(std::chrono::microseconds(100000), 4 * OneWrite(write, folder));
+    std::uniform_int_distribution<long> delayUs(0, window.count());
     const std::string settingsPath = folder + "/Quillon_Setting.ini";
     const std::string states[] = {SettingsTextAtExit(0), SettingsTextAtExit(1)};
     SearchExport list;

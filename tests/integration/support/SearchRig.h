@@ -20,9 +20,10 @@ class SearchRig
 {
 public:
     // The search lists go to `exportFolder` (ending in '/'); Advanced Search and the manual
-    // query ask `parallel` devices at once.
-    explicit SearchRig(const std::string& exportFolder, int parallel = kDefaultQueryParallel)
-        : queryParallel(parallel)
+    // query ask `parallel` devices at once, with the time-outs of `clock`.
+    explicit SearchRig(const std::string& exportFolder, int parallel = kDefaultQueryParallel,
+                       Clock& clock = TheRealClock())
+        : queryParallel(parallel), searchClock(clock)
     {
         search.Export().SetFolder(exportFolder);
         finder.SetQueryParallel(queryParallel);
@@ -49,6 +50,7 @@ public:
     }
 
     const int queryParallel;
+    Clock& searchClock;
     QueuedUiThread ui;
     DeviceListOwner owner;
     HttpPortTable ports;
@@ -57,7 +59,7 @@ public:
     DeviceAccess access{ports, credentials, &abandon};
     DeviceFinder finder{
         ui, owner, [this](const std::string& address, std::int32_t port) { ports.SetHeard(address, port); }};
-    DeviceSearch search{owner, finder, ui, access, queryParallel};
+    DeviceSearch search{owner, finder, ui, access, searchClock, queryParallel};
 };
 
 } // namespace quillon::testing
