@@ -2,6 +2,7 @@
 
 #include "address/AddressChange.h"
 #include "address/gui/AddressDialog.h"
+#include "app/gui/WidgetUiThread.h"
 #include "settings/Session.h"
 #include "tasks/TaskFrame.h"
 #include "tasks/gui/TaskRunner.h"

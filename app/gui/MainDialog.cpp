@@ -93,7 +93,7 @@ QLineEdit* BandEdit(QWidget* parent)
 
 } // namespace
 
-MainDialog::MainDialog(Session& session, UiThread& ui, Clock& clock, QWidget* parent)
+MainDialog::MainDialog(Session& session, WidgetUiThread& ui, Clock& clock, QWidget* parent)
     : QWidget(parent), m_session(session), m_runner(new TaskRunner(session, ui, clock, this)),
       m_web(new WebPageLauncher(session.Owner(), session.Ports(), session.Credentials(),
                                 std::chrono::seconds(60), this)),

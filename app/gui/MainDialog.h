@@ -22,7 +22,7 @@ class Session;
 class SkinButton;
 class SkinComboBox;
 class TaskRunner;
-class UiThread;
+class WidgetUiThread;
 class WebPageLauncher;
 
 class MainDialog final : public QWidget, private DeviceListObserver
@@ -31,7 +31,7 @@ class MainDialog final : public QWidget, private DeviceListObserver
 public:
     static constexpr int kBandHeight = 150;
 
-    MainDialog(Session& session, UiThread& ui, Clock& clock, QWidget* parent = nullptr);
+    MainDialog(Session& session, WidgetUiThread& ui, Clock& clock, QWidget* parent = nullptr);
     ~MainDialog() override;
 
     void StartSearch(bool advanced);

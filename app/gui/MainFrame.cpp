@@ -21,8 +21,9 @@ constexpr int kDialogInset = 4;
 
 } // namespace
 
-MainFrame::MainFrame(Session& session, UiThread& ui, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_dialog(new MainDialog(session, ui, clock, this)), m_languages(new LanguageDialog(this))
+MainFrame::MainFrame(Session& session, WidgetUiThread& ui, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_dialog(new MainDialog(session, ui, clock, this)),
+      m_languages(new LanguageDialog(this))
 {
     setWindowTitle(QStringLiteral("Tarvex Quillon"));
     setWindowIcon(skin::AppIcon());

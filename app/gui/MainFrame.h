@@ -15,7 +15,7 @@ namespace quillon {
 class LanguageDialog;
 class MainDialog;
 class Session;
-class UiThread;
+class WidgetUiThread;
 
 class MainFrame final : public QWidget
 {
@@ -23,7 +23,7 @@ class MainFrame final : public QWidget
 public:
     static constexpr int kMinimumHeight = 283;
 
-    MainFrame(Session& session, UiThread& ui, Clock& clock, QWidget* parent = nullptr);
+    MainFrame(Session& session, WidgetUiThread& ui, Clock& clock, QWidget* parent = nullptr);
     ~MainFrame() override;
 
     // Lays the window out in the current language and starts the first search.

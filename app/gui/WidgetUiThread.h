@@ -6,6 +6,11 @@
 #include "app/UiThread.h"
 
 #include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+class QSocketNotifier;
 
 namespace quillon {
 
@@ -13,8 +18,34 @@ class WidgetUiThread final : public QObject, public UiThread
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // Construct it on the user-interface thread.
+    explicit WidgetUiThread(QObject* parent = nullptr);
+    ~WidgetUiThread() override;
     void Send(std::function<void()> call) override;
+    // Queues a call to that thread and returns at once: for a thread that must not wait,
+    // as one that is ending while the user-interface thread may be joining it.
+    void Post(std::function<void()> call);
+
+private:
+    struct Call
+    {
+        std::function<void()> function;
+        bool done = false;
+        bool posted = false; // owned by the queue, nobody waits for it
+    };
+
+    void Queue(Call* call);
+
+    void RunQueuedCalls();
+
+    // The calls wait in a queue of standard primitives, and a descriptor's readiness wakes
+    // the event loop: nothing of Qt's is made on one thread and freed on the other, so the
+    // hand-over is one that thread checkers can follow.
+    std::mutex m_mutex;
+    std::condition_variable m_ran;
+    std::deque<Call*> m_queue;
+    int m_wakeUp = -1;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 } // namespace quillon

@@ -1,5 +1,6 @@
 #include "tasks/gui/TaskRunner.h"
 
+#include "app/gui/WidgetUiThread.h"
 #include "controls/MessageBox.h"
 #include "firmware/UpgradeThreads.h"
 #include "settings/Session.h"
@@ -16,22 +17,17 @@ constexpr int kPrepareWaitText = 558;
 
 } // namespace
 
-TaskRunner::TaskRunner(Session& session, UiThread& ui, Clock& clock, QWidget* window)
+TaskRunner::TaskRunner(Session& session, WidgetUiThread& ui, Clock& clock, QWidget* window)
     : QObject(window), m_session(session), m_ui(ui), m_clock(clock), m_window(window)
 {
     // The engine's jobs outlive the task that started them; their ends reach the open wait box.
     QPointer<TaskRunner> self(this);
-    UpgradeThreads().OnEnded([self] {
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self] {
-                if (self && self->m_waitBox && self->m_waitThreads && self->m_waitThreads->AllEnded() &&
-                    UpgradeThreads().AllEnded())
-                    self->m_waitBox->Finish();
-            },
-            Qt::QueuedConnection);
+    UpgradeThreads().OnEnded([self, &ui] {
+        ui.Post([self] {
+            if (self && self->m_waitBox && self->m_waitThreads && self->m_waitThreads->AllEnded() &&
+                UpgradeThreads().AllEnded())
+                self->m_waitBox->Finish();
+        });
     });
 }
 
@@ -94,7 +90,8 @@ void TaskRunner::RunManualAddition(const std::string& address)
     WorkerThreads threads;
     ShowWaitBoxUntilEnded(box, threads, [&] {
         threads.Start([this, address] {
-            ManualDeviceQuery(m_session.Access(), TheRealClock(), m_ui, m_session.Owner(), {{address, ""}}, ManualQueryMode::Addition);
+            ManualDeviceQuery(m_session.Access(), TheRealClock(), m_ui, m_session.Owner(), {{address, ""}},
+                              ManualQueryMode::Addition);
         });
     });
     m_running = false;
@@ -108,18 +105,16 @@ void TaskRunner::RunBehindWaitBox(std::function<void()> work)
     ShowWaitBoxUntilEnded(box, threads, [&] { threads.Start(std::move(work)); });
 }
 
-void TaskRunner::ShowWaitBoxUntilEnded(MessageBox& box, WorkerThreads& threads, const std::function<void()>& start)
+void TaskRunner::ShowWaitBoxUntilEnded(MessageBox& box, WorkerThreads& threads,
+                                       const std::function<void()>& start)
 {
     // Each worker's end is posted to this thread; the box closes at the last one.
     QPointer<MessageBox> target(&box);
-    threads.OnEnded([target, &threads] {
-        QMetaObject::invokeMethod(
-            target.data(),
-            [target, &threads] {
-                if (target && threads.AllEnded() && UpgradeThreads().AllEnded())
-                    target->Finish();
-            },
-            Qt::QueuedConnection);
+    threads.OnEnded([this, target, &threads] {
+        m_ui.Post([target, &threads] {
+            if (target && threads.AllEnded() && UpgradeThreads().AllEnded())
+                target->Finish();
+        });
     });
     start();
     if (threads.AllEnded() && UpgradeThreads().AllEnded() && threads.Count() == 0)

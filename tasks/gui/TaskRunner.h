@@ -19,7 +19,7 @@ namespace quillon {
 class MessageBox;
 class Session;
 class StatusSink;
-class UiThread;
+class WidgetUiThread;
 
 // What one task brings to the frame.
 struct TaskSteps
@@ -39,7 +39,7 @@ class TaskRunner final : public QObject
 {
     Q_OBJECT
 public:
-    TaskRunner(Session& session, UiThread& ui, Clock& clock, QWidget* window);
+    TaskRunner(Session& session, WidgetUiThread& ui, Clock& clock, QWidget* window);
 
     void Run(const TaskSteps& steps);
     // Reset or save & reboot of the ticked devices, after their confirmation.
@@ -51,7 +51,7 @@ public:
     bool Running() const { return m_running; }
 
     Session& TaskSession() const { return m_session; }
-    UiThread& Ui() const { return m_ui; }
+    WidgetUiThread& Ui() const { return m_ui; }
     Clock& TaskClock() const { return m_clock; }
     QWidget* Window() const { return m_window; }
 
@@ -66,7 +66,7 @@ private:
     void ShowWaitBoxUntilEnded(MessageBox& box, WorkerThreads& threads, const std::function<void()>& start);
 
     Session& m_session;
-    UiThread& m_ui;
+    WidgetUiThread& m_ui;
     Clock& m_clock;
     QWidget* m_window;
     bool m_running = false;
