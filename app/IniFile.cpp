@@ -43,6 +43,17 @@ std::string_view Unquote(std::string_view value)
     return value;
 }
 
+// The form a value is stored in so that it reads back as it was: blanks at its ends and a
+// pair of enclosing quotes would otherwise be taken off by the next read, and a value would
+// change from one exit to the next.
+std::string Protected(std::string_view value)
+{
+    const bool blankAtEnd = !value.empty() && Trim(value).size() != value.size();
+    if (blankAtEnd || Unquote(value).size() != value.size())
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
+
 } // namespace
 
 IniFile IniFile::Load(const std::string& path)
@@ -143,11 +154,11 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     }
     for (Entry& entry : found->entries) {
         if (EqualNoCase(entry.key, key)) {
-            entry.value = std::string(value);
+            entry.value = Protected(value);
             return;
         }
     }
-    found->entries.push_back({std::string(key), std::string(value)});
+    found->entries.push_back({std::string(key), Protected(value)});
 }
 
 void IniFile::WriteInt(std::string_view section, std::string_view key, int value)

@@ -29,7 +29,8 @@ public:
     int GetInt(std::string_view section, std::string_view key, int fallback) const;
 
     // Replaces the key's value where it stands, or appends the key to its section, or
-    // appends the section at the end of the file.
+    // appends the section at the end of the file. A value with blanks at its ends, or
+    // enclosed in a pair of quotes, is stored in quotes, so that it reads back unchanged.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // Integers are stored with "%d".
     void WriteInt(std::string_view section, std::string_view key, int value);

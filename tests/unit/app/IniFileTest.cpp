@@ -78,6 +78,33 @@ TEST(IniFile, ALoneCarriageReturnEndsTheValueForReaderAndWriter)
     EXPECT_EQ(IniFile::Parse(written.Text()).GetString("AV_DATA", "Ch2_MaxBitrate", "", 16), read);
 }
 
+// Values a read would change are written so that they read back as they were: a quoted value
+// cut inside its quotes keeps its blanks, and keeps them at the next exit too.
+TEST(IniFile, EveryValueReadsBackAsWritten)
+{
+    const char* const values[] = {"plain",       "  blanks at both ends  ",
+                                  "\tlead",      "trail ",
+                                  "\"quoted\"",  "'single'",
+                                  "\"",          "\"half",
+                                  "half\"",      " \"both\" ",
+                                  "\"'mixed\"'", ""};
+    for (const char* value : values) {
+        IniFile file;
+        file.WriteString("AV_DATA", "Value", value);
+        const IniFile again = IniFile::Parse(file.Text());
+        EXPECT_EQ(again.Find("AV_DATA", "Value"), value) << file.Text();
+        IniFile rewritten;
+        rewritten.WriteString("AV_DATA", "Value", again.Find("AV_DATA", "Value").value_or("?"));
+        EXPECT_EQ(rewritten.Text(), file.Text());
+    }
+    // A cut made inside a hand-written pair of quotes leaves blanks at the value's ends.
+    const std::string cut = IniFile::Parse("[AV_DATA]\r\nCh1_MaxBitrate=\"    [D    \"  x\r\n")
+                                .GetString("AV_DATA", "Ch1_MaxBitrate", "", 16);
+    IniFile file;
+    file.WriteString("AV_DATA", "Ch1_MaxBitrate", cut);
+    EXPECT_EQ(IniFile::Parse(file.Text()).GetString("AV_DATA", "Ch1_MaxBitrate", "", 16), cut);
+}
+
 TEST(IniFile, LongValuesAndNonAsciiTexts)
 {
     const std::string longValue(100000, 'v');
