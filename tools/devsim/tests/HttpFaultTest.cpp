@@ -183,7 +183,8 @@ public:
     {
         const auto deadline = Clock::now() + window;
         while (!m_closed && !(until && until(m_received))) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            // Rounded up: a wait cut to whole milliseconds would end the window up to one early.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return;
             pollfd fd{m_fd, POLLIN, 0};
