@@ -10,4 +10,7 @@ std::string AboutText(int major, int minor, int build, int revision);
 // The About text of this build's version.
 std::string AboutText();
 
+// This build's version as four numbers with dots, "0.1.0.0".
+std::string VersionNumber();
+
 } // namespace quillon

@@ -36,9 +36,4 @@ void UseApplicationBesideThisProgram()
     g_besideThisProgram = true;
 }
 
-std::string ApplicationFolder()
-{
-    return FolderOf(ApplicationExecutablePath());
-}
-
 } // namespace quillon

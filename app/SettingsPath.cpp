@@ -1,7 +1,5 @@
 #include "app/SettingsPath.h"
 
-#include "app/ExecutablePath.h"
-
 namespace quillon {
 
 std::string SettingsPathFor(std::string_view executablePath)
@@ -14,11 +12,6 @@ std::string SettingsPathFor(std::string_view executablePath)
         while (cut > 0 && (static_cast<unsigned char>(executablePath[cut]) & 0xC0) == 0x80);
     }
     return std::string(executablePath.substr(0, cut)) + "Quillon_Setting.ini";
-}
-
-std::string SettingsPath()
-{
-    return SettingsPathFor(ApplicationExecutablePath());
 }
 
 } // namespace quillon

@@ -13,8 +13,4 @@ constexpr std::string_view kExecutableName = "quillon";
 // same prefix ("/opt/x/acme_Quillon_Setting.ini").
 std::string SettingsPathFor(std::string_view executablePath);
 
-// The settings file of the application that runs or, for the command-line tool, of the
-// application installed beside it. Computed afresh at every call.
-std::string SettingsPath();
-
 } // namespace quillon

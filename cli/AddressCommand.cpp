@@ -49,7 +49,8 @@ int RunSetAddress(const AddressOptions& options)
     fields.adapterText = SearchFirst(session, options, !options.dryRun);
     AddressChange change([] { std::cerr << "quillon-cli: Send fail\n"; });
     if (options.dryRun) {
-        if (const int warning = change.Prepare(session.Owner(), fields, {options.account, options.password}))
+        if (const int warning =
+                change.Prepare(session.Owner(), fields, {options.account, options.Password()}))
             throw warning > 0 ? Refusal(warning) : UsageError(change.RefusalText());
         session.Finish();
         PrintAddressPlan(std::cout, change.Plan(), options.Format());
@@ -60,7 +61,7 @@ int RunSetAddress(const AddressOptions& options)
     task.refuseBlocked = false; // a device in conflict is what an address change is for
     task.successStatuses = {TaskStatus::AddressSuccess};
     task.setup = [&](WorkerThreads& threads, StatusSink& status) {
-        if (const int warning = change.Apply(session.Owner(), fields, {options.account, options.password}))
+        if (const int warning = change.Apply(session.Owner(), fields, {options.account, options.Password()}))
             throw warning > 0 ? Refusal(warning) : UsageError(change.RefusalText());
         const FollowUpContext context{session.Access(), status, TheRealClock(),
                                       [&](const std::string& adapter) { session.Rediscover(adapter); }};

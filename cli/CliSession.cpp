@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "app/StringCatalogue.h"
+#include "cli/AdapterChoice.h"
 #include "devices/NetworkAdapters.h"
 
 #include <chrono>
@@ -28,19 +29,7 @@ CliSession::~CliSession()
 
 std::string CliSession::ResolveAdapter(const std::optional<std::string>& requested)
 {
-    const std::vector<AdapterAddress> adapters = EnumerateAdapterAddresses();
-    if (adapters.empty())
-        throw UsageError("this host has no IPv4 network adapter that is up; connect one and try again");
-    if (!requested)
-        return adapters.front().address;
-    for (const AdapterAddress& adapter : adapters) {
-        if (adapter.address == *requested)
-            return adapter.address;
-    }
-    std::string known;
-    for (const AdapterAddress& adapter : adapters)
-        known += (known.empty() ? "" : ", ") + adapter.address;
-    throw UsageError("no adapter has the address " + *requested + "; use one of: " + known);
+    return ChooseAdapter(requested, EnumerateNetworkInterfaces());
 }
 
 void CliSession::Search(bool advanced, const std::string& adapterAddress, double seconds, bool keepListening)

@@ -30,7 +30,7 @@ public:
     CliSession();
     ~CliSession();
 
-    // The adapter to search from: the given address, which must belong to an adapter, or the first adapter.
+    // The adapter to search from: see ChooseAdapter.
     static std::string ResolveAdapter(const std::optional<std::string>& requested);
 
     // Starts a search, merges answers for `seconds`, then lets the devices heard by then

@@ -16,12 +16,22 @@ struct CommonOptions
     double waitSeconds = 3;
     std::string format = "table";
     std::string account = UserCredentials::kDefaultAccount;
-    std::string password = UserCredentials::kDefaultPassword;
+    std::optional<std::string> password; // as given: the password, or "-" to ask on the terminal
+    std::optional<std::string> passwordFile;
     bool advanced = false;
     std::string select; // which listed devices are ticked: all, or addresses and MACs
 
     OutputFormat Format() const;
+    // The password the devices are asked with (see ResolvePassword); asked for once.
+    const std::string& Password() const;
+
+private:
+    mutable std::optional<std::string> m_resolvedPassword;
 };
+
+// The output formats every listing command offers.
+void AddFormatOption(CLI::App& command, std::string& format);
+OutputFormat FormatNamed(const std::string& format);
 
 void AddCommonOptions(CLI::App& command, CommonOptions& options);
 
@@ -37,5 +47,6 @@ void AddAddressCommand(CLI::App& app, int& exitStatus);
 void AddSettingsCommand(CLI::App& app, int& exitStatus);
 // upgrade, backup and restore.
 void AddFirmwareCommands(CLI::App& app, int& exitStatus);
+void AddAdaptersCommand(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

@@ -1,23 +1,43 @@
 #include "cli/Commands.h"
 
+#include "cli/OptionErrors.h"
+#include "cli/PasswordSources.h"
+
 #include <iostream>
 #include <memory>
 
 namespace quillon::cli {
 
+void AddFormatOption(CLI::App& command, std::string& format)
+{
+    command.add_option("--format", format, "Output format: table, csv or json")
+        ->check(OneOf({"table", "csv", "json"}))
+        ->capture_default_str();
+}
+
+OutputFormat FormatNamed(const std::string& format)
+{
+    return format == "json" ? OutputFormat::Json : format == "csv" ? OutputFormat::Csv : OutputFormat::Table;
+}
+
 void AddCommonOptions(CLI::App& command, CommonOptions& options)
 {
     command.add_option("--adapter", options.adapter,
-                       "Address of the network adapter to search from (default: the first)");
+                       "Network adapter to search from: its IPv4 address or its interface name "
+                       "(default: the first that is up)");
     command.add_option("--wait", options.waitSeconds, "Seconds to listen for answers")
-        ->check(CLI::NonNegativeNumber)
+        ->check(Seconds())
         ->capture_default_str();
-    command.add_option("--format", options.format, "Output format: table, csv or json")
-        ->check(CLI::IsMember({"table", "csv", "json"}))
-        ->capture_default_str();
+    AddFormatOption(command, options.format);
     command.add_option("--account", options.account, "Account the devices are asked with")
         ->capture_default_str();
-    command.add_option("--password", options.password, "Password the devices are asked with");
+    command.add_option("--password", options.password,
+                       "Password the devices are asked with; - asks on the terminal. Other users can read "
+                       "command lines: prefer --password-file or QUILLON_PASSWORD");
+    CLI::Option* passwordFile =
+        command.add_option("--password-file", options.passwordFile,
+                           "File whose first line is the password the devices are asked with");
+    command.get_option("--password")->excludes(passwordFile);
     command.add_flag("--advanced", options.advanced, "Advanced Search: ask every device for its description");
     command.add_option("--select", options.select,
                        "Devices to tick: all, or addresses and MACs separated by commas");
@@ -25,13 +45,21 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options)
 
 OutputFormat CommonOptions::Format() const
 {
-    return format == "json" ? OutputFormat::Json : format == "csv" ? OutputFormat::Csv : OutputFormat::Table;
+    return FormatNamed(format);
+}
+
+const std::string& CommonOptions::Password() const
+{
+    if (!m_resolvedPassword)
+        m_resolvedPassword = ResolvePassword(password, passwordFile);
+    return *m_resolvedPassword;
 }
 
 std::string SearchFirst(CliSession& session, const CommonOptions& options, bool keepListening)
 {
+    // A password that cannot be read is said before the adapter is looked at.
+    session.Credentials().Set(options.account, options.Password());
     const std::string adapter = CliSession::ResolveAdapter(options.adapter);
-    session.Credentials().Set(options.account, options.password);
     session.Search(options.advanced, adapter, options.waitSeconds, keepListening);
     if (!options.select.empty()) {
         const std::vector<std::string> unmatched = session.Select(options.select);

@@ -2,8 +2,8 @@
 // beside the application or from a recipe, or a recipe written from them.
 #include "app/Clock.h"
 #include "app/FieldText.h"
+#include "app/FileLocations.h"
 #include "app/IniFile.h"
-#include "app/SettingsPath.h"
 #include "cli/BatchTask.h"
 #include "cli/Commands.h"
 #include "devices/TaskStatus.h"
@@ -31,7 +31,7 @@ struct SettingsOptions : CommonOptions
 SettingsRecipe ReadRecipe(const std::optional<std::string>& from)
 {
     if (!from)
-        return ReadSettingsRecipe(IniFile::Load(SettingsPath()));
+        return ReadSettingsRecipe(IniFile::Load(CurrentFileLocations().settingsFile));
     if (!std::ifstream(*from))
         throw UsageError("cannot read the recipe " + *from + "; give a file in the settings file's format");
     return ReadSettingsRecipe(IniFile::Load(*from));
@@ -137,7 +137,7 @@ void AddSettingsCommand(CLI::App& app, int& exitStatus)
     AddCommonOptions(*command, *options);
     command->add_option("--from", options->from,
                         "A settings recipe: the DT_DATA, AV_DATA, MT_DATA and URL_DATA sections of FILE "
-                        "(default: the settings file beside the application)");
+                        "(default: the settings file, which --version shows)");
     command->add_option(
         "--pages", options->pages,
         "The pages to apply, from datetime,video,motion,url (default: those the file enables)");

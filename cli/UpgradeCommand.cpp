@@ -1,9 +1,11 @@
 // upgrade: firmware or ISP parts onto the selected devices, from one file or the newest
 // fitting file of a folder tree, optionally after a backup of their configurations.
 #include "cli/UpgradeCommand.h"
+
 #include "cli/BackupRun.h"
 #include "cli/BatchTask.h"
 #include "cli/Commands.h"
+#include "cli/OptionErrors.h"
 #include "cli/UploadProgressLines.h"
 #include "devices/TaskStatus.h"
 #include "firmware/UpgradeChoice.h"
@@ -129,7 +131,7 @@ void AddUpgradeCommand(CLI::App& app, int& exitStatus)
                         "Folder searched with its subfolders for the newest file that fits each device");
     command->add_option("--file", options->file, "One file for every selected device");
     command->add_option("--type", options->type, "What the file is")
-        ->check(CLI::IsMember({"firmware", "isp-image", "isp-firmware", "isp-resource", "isp-hardware"}));
+        ->check(OneOf({"firmware", "isp-image", "isp-firmware", "isp-resource", "isp-hardware"}));
     command->add_option("--backup-first", options->backupFirst,
                         "Back up the devices' configurations into this folder first; a device whose backup "
                         "fails is not upgraded");

@@ -1,7 +1,9 @@
 #include "devices/NetworkAdapters.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <iterator>
 #include <memory>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -19,20 +21,36 @@ std::string DottedDecimal(const sockaddr* address)
 
 } // namespace
 
+std::vector<NetworkInterface> EnumerateNetworkInterfaces()
+{
+    std::vector<NetworkInterface> interfaces;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return interfaces; // treated as a host without adapters
+    const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owner(list, &freeifaddrs);
+    // An interface appears once per address family; its IPv4 entries name its addresses.
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        auto known = std::find_if(interfaces.begin(), interfaces.end(),
+                                  [&](const NetworkInterface& each) { return each.name == entry->ifa_name; });
+        if (known == interfaces.end())
+            known = interfaces.insert(interfaces.end(), {entry->ifa_name,
+                                                         (entry->ifa_flags & IFF_UP) != 0,
+                                                         (entry->ifa_flags & IFF_LOOPBACK) != 0,
+                                                         {}});
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET)
+            known->addresses.push_back({DottedDecimal(entry->ifa_addr), DottedDecimal(entry->ifa_netmask),
+                                        entry->ifa_name, if_nametoindex(entry->ifa_name)});
+    }
+    return interfaces;
+}
+
 std::vector<AdapterAddress> EnumerateAdapterAddresses()
 {
     std::vector<AdapterAddress> adapters;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return adapters; // treated as a host without adapters
-    const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owner(list, &freeifaddrs);
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
-            continue;
-        if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK))
-            continue;
-        adapters.push_back({DottedDecimal(entry->ifa_addr), DottedDecimal(entry->ifa_netmask),
-                            entry->ifa_name, if_nametoindex(entry->ifa_name)});
+    for (NetworkInterface& networkInterface : EnumerateNetworkInterfaces()) {
+        if (networkInterface.up && !networkInterface.loopback)
+            std::move(networkInterface.addresses.begin(), networkInterface.addresses.end(),
+                      std::back_inserter(adapters));
     }
     return adapters;
 }

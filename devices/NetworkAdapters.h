@@ -16,6 +16,18 @@ struct AdapterAddress
     unsigned interfaceIndex = 0;
 };
 
+// A network interface with its IPv4 addresses, which may be none.
+struct NetworkInterface
+{
+    std::string name;
+    bool up = false;
+    bool loopback = false; // reaches no device: never an adapter to search from
+    std::vector<AdapterAddress> addresses;
+};
+
+// Every interface of the host, up or down, in enumeration order.
+std::vector<NetworkInterface> EnumerateNetworkInterfaces();
+
 // Every IPv4 address of the interfaces that are up, loopback left out, in enumeration order.
 std::vector<AdapterAddress> EnumerateAdapterAddresses();
 

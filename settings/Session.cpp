@@ -1,7 +1,7 @@
 #include "settings/Session.h"
 
+#include "app/FileLocations.h"
 #include "app/IniFile.h"
-#include "app/SettingsPath.h"
 #include "app/StringCatalogue.h"
 
 namespace quillon {
@@ -9,7 +9,7 @@ namespace {
 
 SettingsSections ReadSettingsOnce(DeviceListOwner& owner, HttpPortTable& ports)
 {
-    const IniFile file = IniFile::Load(SettingsPath());
+    const IniFile file = IniFile::Load(CurrentFileLocations().settingsFile);
     SetLanguage(ReadLanguageSetting(file));
     ManualDeviceTable manualDevices;
     SettingsSections sections = ReadSettingsSections(file, manualDevices, ports);
@@ -47,8 +47,10 @@ void Session::StopDiscovery()
 
 bool Session::SaveSettings() const
 {
-    return RewriteSettingsFile(SettingsPath(), m_owner.ManualDevices(), m_ports, m_settings,
-                               CurrentLanguage());
+    // An installed program's folder for settings may not exist before the first save.
+    const std::string path = CurrentFileLocations().settingsFile;
+    return CreateFolderFor(path) &&
+           RewriteSettingsFile(path, m_owner.ManualDevices(), m_ports, m_settings, CurrentLanguage());
 }
 
 } // namespace quillon

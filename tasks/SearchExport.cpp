@@ -2,7 +2,7 @@
 
 #include "app/AtomicFile.h"
 #include "app/CsvField.h"
-#include "app/ExecutablePath.h"
+#include "app/FileLocations.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -74,12 +74,13 @@ void SearchExport::StartSearch(std::time_t now)
     std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d", local.tm_year + 1900 - 2000,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     m_stamp = stamp;
+    m_searchFolder = m_folder.empty() ? CurrentFileLocations().searchFolder : m_folder;
     ++m_search;
 }
 
 std::string SearchExport::FilePath() const
 {
-    return (m_folder.empty() ? ApplicationFolder() : m_folder) + "Quillon_" + m_stamp + ".csv";
+    return m_searchFolder + "Quillon_" + m_stamp + ".csv";
 }
 
 std::string SearchExport::HeaderLine(bool advanced)
@@ -150,6 +151,8 @@ void SearchExport::WriteLines(const QueuedLine* first, const QueuedLine* end)
     // An append that a crash cannot tear: the old lines and the new ones go to a temporary
     // file that replaces the old one, so the file always ends after a whole line. The folder
     // is not synced each time: a power cut may lose the last lines, never leave half of one.
+    if (!CreateFolderFor(first->path))
+        return;
     std::optional<std::string> old = ReadWholeFile(first->path);
     if (!old)
         return;

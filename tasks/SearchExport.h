@@ -1,6 +1,7 @@
 #pragma once
 // The list of what a search found, left on disk: one CSV file per search beside the
-// application, one line per device row the search added, written as each row appears.
+// application or in the user's data folder, one line per device row the search added, written as each row
+// appears.
 #include "devices/DeviceInfo.h"
 
 #include <condition_variable>
@@ -22,8 +23,8 @@ public:
     // Writes what is still queued.
     ~SearchExport();
 
-    // A new file name for the search (its local start time) and a header before the next
-    // line; lines queued before still go to the earlier search's file.
+    // A new file name for the search (its local start time, in the folder of the moment) and
+    // a header before the next line; lines queued before still go to the earlier search's file.
     void StartSearch(std::time_t now);
     // Queues the device's line, which is appended after the header of the search mode when
     // that is pending; a file that cannot be written loses the line silently and keeps the
@@ -33,7 +34,8 @@ public:
     // Waits until every line queued so far has been written (or lost).
     void Flush();
 
-    // The folder the files go to, ending in '/'; the application's folder unless set.
+    // The folder the files go to, ending in '/'; the search lists' folder of the user's file
+    // locations unless set.
     void SetFolder(std::string folder) { m_folder = std::move(folder); }
     std::string FilePath() const;
     const std::string& SearchStamp() const { return m_stamp; }
@@ -57,6 +59,7 @@ private:
     void WriteLines(const QueuedLine* first, const QueuedLine* end);
 
     std::string m_folder;
+    std::string m_searchFolder; // the folder of the current search's file
     std::string m_stamp;
     std::uint64_t m_search = 1;
 

@@ -1,6 +1,7 @@
 // quillon-cli needs no root and no capability: a search, a reset, a backup and a device
 // added by hand, run as the user nobody with every capability dropped, from a folder that
-// user owns.
+// user owns (portable use); and, installed in a folder the user cannot write, with the
+// user's files in their home and the password kept off the command line.
 #include "support/Lab.h"
 
 #include "app/AtomicFile.h"
@@ -8,6 +9,7 @@
 #include "devices/TaskStatus.h"
 #include "tasks/SearchExport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -187,6 +189,130 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
             EXPECT_FALSE(holdsSecret(ReadWholeFile(entry.path().string()).value_or(""))) << entry.path();
         }
     }
+}
+
+// Runs a command as nobody without capabilities and with exactly the environment given.
+testing::CommandResult RunAsNobody(const testing::Lab& lab, const std::vector<std::string>& environment,
+                                   const std::vector<std::string>& command)
+{
+    std::vector<std::string> arguments = {"setpriv",
+                                          "--reuid=65534",
+                                          "--regid=65534",
+                                          "--clear-groups",
+                                          "--inh-caps=-all",
+                                          "--bounding-set=-all",
+                                          "--",
+                                          "env",
+                                          "-i"};
+    arguments.insert(arguments.end(), environment.begin(), environment.end());
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return lab.RunInHost(arguments);
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(InstalledCli, KeepsTheUsersFilesInTheirHomeAndTakesThePasswordOffTheCommandLine)
+{
+    if (!testing::RunningAsRoot())
+        GTEST_SKIP() << "the lab needs root to create network namespaces";
+    testing::Lab lab;
+    lab.StartFleet(
+        {{"devices", json::array({Camera("192.168.0.71", "00:1A:2B:00:07:01", "R2K-T7Q-K3-V2.1.4")})}});
+    // Beside lab0, an interface that is up without an IPv4 address and one that is down.
+    ASSERT_EQ(lab.RunInHost({"ip", "link", "add", "spare0", "type", "veth", "peer", "name", "spare1"}).status,
+              0);
+    ASSERT_EQ(lab.RunInHost({"ip", "link", "set", "spare0", "up"}).status, 0);
+
+    // Installed: a folder of root's that the user may only read and run from.
+    UserFolder installed;
+    UserFolder home;
+    ASSERT_FALSE(installed.Path().empty());
+    ASSERT_FALSE(home.Path().empty());
+    const std::string cli = installed.Path() + "/quillon-cli";
+    fs::copy_file(lab.InstallCli(), cli);
+    fs::permissions(installed.Path(), fs::perms(0755));
+    fs::permissions(cli, fs::perms(0755));
+    const std::string passwordFile = home.Path() + "/device-password";
+    std::ofstream(passwordFile) << kPassword << "\n";
+    for (const std::string& path : {home.Path(), passwordFile})
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+    fs::permissions(home.Path(), fs::perms(0700));
+    fs::permissions(passwordFile, fs::perms(0600));
+    const std::vector<std::string> installedBefore = FilesUnder(installed.Path());
+
+    const std::vector<std::string> environment = {"HOME=" + home.Path(), "PATH=/usr/bin:/bin"};
+    const std::string settings = home.Path() + "/.config/quillon/Quillon_Setting.ini";
+    const std::string searches = home.Path() + "/.local/share/quillon/searches/";
+
+    // --version says where the files of this user are.
+    const testing::CommandResult version = RunAsNobody(lab, environment, {cli, "--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_NE(version.out.find("Settings file: " + settings + "\n"), std::string::npos) << version.out;
+    EXPECT_NE(version.out.find("Search lists: " + searches + "\n"), std::string::npos) << version.out;
+    std::vector<std::string> customEnvironment = environment;
+    customEnvironment.push_back("XDG_CONFIG_HOME=" + home.Path() + "/cfg");
+    customEnvironment.push_back("XDG_DATA_HOME=" + home.Path() + "/data");
+    const testing::CommandResult custom = RunAsNobody(lab, customEnvironment, {cli, "--version"});
+    EXPECT_NE(custom.out.find("Settings file: " + home.Path() + "/cfg/quillon/Quillon_Setting.ini\n"),
+              std::string::npos)
+        << custom.out;
+    EXPECT_NE(custom.out.find("Search lists: " + home.Path() + "/data/quillon/searches/\n"),
+              std::string::npos)
+        << custom.out;
+
+    // The adapters, and the search from one named by its interface with the password from a file.
+    const testing::CommandResult adapters =
+        RunAsNobody(lab, environment, {cli, "adapters", "--format", "csv"});
+    EXPECT_EQ(adapters.status, 0) << adapters.err;
+    for (const char* line : {"192.168.0.1,255.255.255.0,lab0,up\n", ",,spare0,up\n", ",,spare1,down\n"})
+        EXPECT_NE(adapters.out.find(line), std::string::npos) << line << " in " << adapters.out;
+    const testing::CommandResult search =
+        RunAsNobody(lab, environment,
+                    {cli, "search", "--advanced", "--adapter", "lab0", "--password-file", passwordFile,
+                     "--wait", "1", "--format", "json"});
+    ASSERT_EQ(search.status, 0) << search.err;
+    const json found = ListOf(search);
+    EXPECT_EQ(found.value("adapter", ""), "192.168.0.1");
+    const json* row = RowOf(found, "192.168.0.71");
+    ASSERT_NE(row, nullptr) << search.out;
+    // Advanced Search asks the device with the password: its description came back.
+    EXPECT_NE((*row)["details"].get<std::string>().find("VIDEO_ENCODER="), std::string::npos) << search.out;
+    ASSERT_TRUE(fs::is_directory(searches));
+    const std::vector<std::string> lists = FilesUnder(searches);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(OwnerOf(lists.front()), kNobody);
+    EXPECT_EQ(fs::status(home.Path() + "/.local/share/quillon").permissions(), fs::perms(0700));
+
+    // A device added by hand, asked with the password from the environment, is remembered in
+    // the user's settings file.
+    std::vector<std::string> withPassword = environment;
+    withPassword.push_back(std::string("QUILLON_PASSWORD=") + kPassword);
+    const testing::CommandResult add = RunAsNobody(
+        lab, withPassword, {cli, "add", "192.168.0.71", "80", "--adapter", "lab0", "--wait", "1"});
+    EXPECT_EQ(add.status, 0) << add.err;
+    EXPECT_NE(ReadWholeFile(settings).value_or("").find("IP_01=192.168.0.71"), std::string::npos);
+    EXPECT_EQ(OwnerOf(settings), kNobody);
+
+    // Interfaces that cannot search are refused in plain words.
+    for (const auto& [name, words] :
+         std::vector<std::pair<std::string, std::string>>{{"spare0", "has no IPv4 address"},
+                                                          {"spare1", "is down"},
+                                                          {"wlan9", "no network interface called wlan9"}}) {
+        const testing::CommandResult refused =
+            RunAsNobody(lab, environment, {cli, "search", "--adapter", name, "--wait", "0"});
+        EXPECT_EQ(refused.status, 2) << name;
+        EXPECT_NE(refused.err.find(words), std::string::npos) << refused.err;
+    }
+
+    // Nothing was written beside the installed program.
+    EXPECT_EQ(FilesUnder(installed.Path()), installedBefore);
 }
 
 } // namespace

@@ -151,12 +151,14 @@ TEST_F(SearchExportTest, AnAppendReplacesTheFileWholeAndKeepsItsOldBytesAndMode)
 
 TEST_F(SearchExportTest, UnwritableFolderLosesLinesSilentlyAndKeepsTheHeaderPending)
 {
-    exporter.SetFolder(folder.string() + "/missing/");
+    // A file stands where the folder would be made.
+    std::ofstream(folder / "blocked") << "x";
+    exporter.SetFolder(folder.string() + "/blocked/searches/");
     exporter.StartSearch(1402652701);
     exporter.ExportDeviceLine(Device("10.0.0.1", "Gate"), false);
     exporter.Flush();
     EXPECT_FALSE(std::filesystem::exists(exporter.FilePath()));
-    std::filesystem::create_directories(folder / "missing");
+    std::filesystem::remove(folder / "blocked");
     exporter.ExportDeviceLine(Device("10.0.0.2", "Door"), false);
     exporter.Flush();
     EXPECT_EQ(Read(exporter.FilePath()).substr(0, 20), Utf16LittleEndian("IP Address"));
