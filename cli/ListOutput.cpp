@@ -1,8 +1,8 @@
 #include "cli/ListOutput.h"
 
 #include "app/CsvField.h"
-#include "app/DeviceText.h"
 #include "app/StringCatalogue.h"
+#include "cli/RowView.h"
 #include "cli/TextTable.h"
 
 #include <algorithm>
@@ -11,41 +11,6 @@
 
 namespace quillon::cli {
 namespace {
-
-// One row as scripts see it; a field the row does not have is the empty text.
-struct RowView
-{
-    DeviceKey key = 0;
-    const DeviceRecord* record = nullptr;
-    bool isChannel = false;
-    int channel = 0;
-    std::string address, serial, cameraName, mac, firmware, model, multicast, status;
-};
-
-RowView ViewOf(const DeviceList& list, DeviceKey key)
-{
-    RowView row;
-    row.key = key;
-    row.record = list.Find(key);
-    row.isChannel = !row.record->isDevice;
-    const auto cell = [&](int columnId) { return list.GetCellText(key, columnId).value_or(""); };
-    row.address = cell(ColumnId::Address);
-    row.serial = cell(ColumnId::Serial);
-    row.cameraName = cell(ColumnId::CameraName);
-    row.mac = cell(ColumnId::Mac);
-    row.firmware = cell(ColumnId::Firmware);
-    row.model = cell(ColumnId::Model);
-    row.multicast = cell(ColumnId::Multicast);
-    row.status = cell(ColumnId::Status);
-    if (row.isChannel)
-        row.channel = static_cast<int>(LeadingInteger(row.address));
-    return row;
-}
-
-std::string EnglishStatus(const DeviceRecord& record)
-{
-    return record.statusId ? LoadUiString(record.statusId, kLanguageEnglish) : std::string();
-}
 
 nlohmann::json JsonOf(const DeviceList& list, DeviceKey key)
 {
