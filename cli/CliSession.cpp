@@ -78,6 +78,11 @@ void CliSession::Rediscover(const std::string& adapterAddress)
     m_ui.Send([&] { m_session.Finder().SendDiscoveryRequest(adapterAddress); });
 }
 
+void CliSession::SearchAgain(const std::string& adapterAddress)
+{
+    m_session.Search().SearchAgain(adapterAddress);
+}
+
 void CliSession::Finish()
 {
     if (m_finished)

@@ -44,6 +44,9 @@ public:
     // A discovery request from the adapter into the current list (the address change's
     // rediscovery); callable from any thread.
     void Rediscover(const std::string& adapterAddress);
+    // The search again into the same list (see DeviceSearch::SearchAgain), after a Search
+    // that kept listening; call it from the thread that made the session.
+    void SearchAgain(const std::string& adapterAddress);
     // Ends discovery and every query still under way, serving their hand-overs meanwhile.
     void Finish();
     // Rewrites the settings file the way the application does at exit.

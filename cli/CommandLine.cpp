@@ -23,6 +23,8 @@ void DefineCommandLine(CLI::App& app, int& exitStatus)
     AddSettingsCommand(app, exitStatus);
     AddFirmwareCommands(app, exitStatus);
     AddAdaptersCommand(app, exitStatus);
+    AddDiffCommand(app, exitStatus);
+    AddWatchCommand(app, exitStatus);
 }
 
 int RunCommandLine(int argc, char** argv)

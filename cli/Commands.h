@@ -48,5 +48,7 @@ void AddSettingsCommand(CLI::App& app, int& exitStatus);
 // upgrade, backup and restore.
 void AddFirmwareCommands(CLI::App& app, int& exitStatus);
 void AddAdaptersCommand(CLI::App& app, int& exitStatus);
+void AddDiffCommand(CLI::App& app, int& exitStatus);
+void AddWatchCommand(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

@@ -35,7 +35,8 @@ int RunAdd(const AddOptions& options)
     const ManualDeviceTable before = owner.ManualDevices();
     std::cerr << "quillon-cli: asking " << address << " on port " << options.port << '\n';
     session.Ui().ServeWhile([&] {
-        ManualDeviceQuery(session.Access(), TheRealClock(), session.Ui(), owner, {{address, ""}}, ManualQueryMode::Addition);
+        ManualDeviceQuery(session.Access(), TheRealClock(), session.Ui(), owner, {{address, ""}},
+                          ManualQueryMode::Addition);
     });
     const DeviceRecord* row = nullptr;
     for (const auto& [key, record] : owner.List().Rows()) {

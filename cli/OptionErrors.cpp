@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace quillon::cli {
@@ -66,18 +67,37 @@ std::string OptionOf(const std::string& message)
 
 } // namespace
 
-CLI::Validator Seconds()
+CLI::Validator Seconds(double minimum)
 {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [minimum](std::string& text) -> std::string {
             errno = 0;
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) || value < 0)
-                return "'" + text + "' is not a number of seconds; give 0 or more, for example 3 or 0.5";
+            if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) || value < minimum) {
+                char least[32];
+                std::snprintf(least, sizeof least, "%g", minimum);
+                return "'" + text + "' is not a number of seconds; give " + least + " or more, for example " +
+                       (minimum > 0.5 ? "15 or 2.5" : "3 or 0.5");
+            }
             return {};
         },
         "SECONDS");
+}
+
+CLI::Validator WholeNumber(long least, long most)
+{
+    return CLI::Validator(
+        [least, most](std::string& text) -> std::string {
+            errno = 0;
+            char* end = nullptr;
+            const long value = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || errno == ERANGE || value < least || value > most)
+                return "'" + text + "' is not a whole number from " + std::to_string(least) + " to " +
+                       std::to_string(most);
+            return {};
+        },
+        "NUMBER");
 }
 
 CLI::Validator OneOf(std::vector<std::string> words)

@@ -6,8 +6,10 @@
 
 namespace quillon::cli {
 
-// A number of seconds, 0 or more and finite ("nan" and "inf" are no waits).
-CLI::Validator Seconds();
+// A number of seconds, `minimum` or more and finite ("nan" and "inf" are no waits).
+CLI::Validator Seconds(double minimum = 0);
+// A whole number from `least` to `most`.
+CLI::Validator WholeNumber(long least, long most);
 // One of the given words.
 CLI::Validator OneOf(std::vector<std::string> words);
 

@@ -135,6 +135,7 @@ SiteList ReadCsvList(const std::string& path, const std::string& bytes)
                                                "FW Version", "Model",      "Multicast IP"};
     SiteList site;
     site.source = path;
+    site.channelsRecorded = false;
     site.searchedAt = StampOfFileName(path);
     if (header == advanced)
         site.advanced = true;

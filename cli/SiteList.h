@@ -22,8 +22,9 @@ struct SiteRow
 
 struct SiteList
 {
-    std::vector<SiteRow> rows; // in list order, each device followed by its channels
-    bool advanced = false;
+    std::vector<SiteRow> rows;             // in list order, each device followed by its channels
+    bool advanced = false;                 // names were asked for (Advanced Search)
+    bool channelsRecorded = true;          // a CSV list holds device rows only
     std::string adapter;                   // the adapter searched from; empty when not recorded (CSV)
     std::optional<std::time_t> searchedAt; // when the search started, when known
     std::string source;                    // the file it was read from; empty for a live list

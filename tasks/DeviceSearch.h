@@ -28,6 +28,10 @@ public:
     ~DeviceSearch();
 
     void StartSearch(bool advanced, const std::string& adapterAddress);
+    // A new request into the same list, which is not emptied: the devices added by hand are
+    // asked again (unless their last round is still under way) and the discovery request
+    // leaves again. The discovery sockets must still be open.
+    void SearchAgain(const std::string& adapterAddress);
 
     // Waits for the manual device queries still under way. They report through the
     // UiThread, so call it while that thread is served; abandon the access first to
@@ -38,6 +42,8 @@ public:
     SearchExport& Export() { return m_export; }
 
 private:
+    void QueryManualDevices();
+
     // Writes each new device row of the search into its list on disk.
     class ExportRows final : public DeviceListObserver
     {
