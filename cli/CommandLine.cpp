@@ -23,6 +23,7 @@ void DefineCommandLine(CLI::App& app, int& exitStatus)
     AddSettingsCommand(app, exitStatus);
     AddFirmwareCommands(app, exitStatus);
     AddAdaptersCommand(app, exitStatus);
+    AddReportCommand(app, exitStatus);
 }
 
 int RunCommandLine(int argc, char** argv)

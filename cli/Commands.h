@@ -48,5 +48,7 @@ void AddSettingsCommand(CLI::App& app, int& exitStatus);
 // upgrade, backup and restore.
 void AddFirmwareCommands(CLI::App& app, int& exitStatus);
 void AddAdaptersCommand(CLI::App& app, int& exitStatus);
+// A page recording the devices of a site, searched now or from a saved list.
+void AddReportCommand(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

@@ -57,7 +57,7 @@ TEST(CommandLine, EveryMistakeIsOnePlainLine)
         {{"search", "extra"}, "search takes no further argument, and 'extra' is one too many"},
         {{"reboot"},
          "'reboot' is not a command; the commands are: search, add, remove, reset, save-reboot, "
-         "set-address, settings, upgrade, backup, restore, adapters (see quillon-cli --help)"},
+         "set-address, settings, upgrade, backup, restore, adapters, report (see quillon-cli --help)"},
         {{}, "name a command: search, add,"},
         {{"search", "--password", "x", "--password-file", "f"},
          "give either --password or --password-file, not both (see quillon-cli search --help)"},
