@@ -10,14 +10,40 @@
 namespace quillon::cli {
 namespace {
 
-// The chart's geometry in SVG user units; the page scales the whole chart to its width.
+// The chart's geometry in SVG user units; the page scales the whole chart to its width. The
+// label column grows with the longest version text, up to a limit; the bars take the rest.
 constexpr int kWidth = 700;
 constexpr int kRowHeight = 18;
-constexpr int kLabelRight = 236; // version labels end here
-constexpr int kLabelWidth = 230;
-constexpr int kBarLeft = 244;
-constexpr int kBarWidth = 300;     // the bar of the most common version
+constexpr int kCountWidth = 150; // "12 devices · outdated" after the longest bar
+constexpr int kGap = 8;
+constexpr int kMinLabelWidth = 120;
+constexpr int kMaxLabelWidth = 380;
 constexpr double kCharWidth = 6.6; // a wide estimate of an 11-unit sans-serif character
+
+struct Layout
+{
+    int labelWidth = kMinLabelWidth;
+    int BarLeft() const { return labelWidth + kGap; }
+    int BarWidth() const { return kWidth - BarLeft() - kCountWidth; }
+};
+
+std::string ShownVersion(const std::string& version)
+{
+    return version.empty() ? "not reported" : version;
+}
+
+double EstimatedWidth(const std::string& text)
+{
+    return static_cast<double>(Utf16Length(text)) * kCharWidth;
+}
+
+Layout LayoutOf(const ModelFirmware& firmware)
+{
+    double widest = 0;
+    for (const VersionCount& count : firmware.versions)
+        widest = std::max(widest, EstimatedWidth(ShownVersion(count.version)));
+    return {std::clamp(static_cast<int>(widest) + 1, kMinLabelWidth, kMaxLabelWidth)};
+}
 
 const char* const kNewestColour = "#3b6ea5";
 const char* const kOutdatedColour = "#e08a00";
@@ -31,13 +57,14 @@ std::string Number(double value)
 }
 
 // A version label that would not fit its column is drawn narrower instead of being cut.
-std::string LabelText(const std::string& version, int y)
+std::string LabelText(const std::string& version, const Layout& layout, int y)
 {
-    const std::string shown = version.empty() ? "not reported" : version;
+    const std::string shown = ShownVersion(version);
     std::string attributes =
-        "x=\"" + std::to_string(kLabelRight) + "\" y=\"" + std::to_string(y) + "\" text-anchor=\"end\"";
-    if (static_cast<double>(Utf16Length(shown)) * kCharWidth > kLabelWidth)
-        attributes += " textLength=\"" + std::to_string(kLabelWidth) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+        "x=\"" + std::to_string(layout.labelWidth) + "\" y=\"" + std::to_string(y) + "\" text-anchor=\"end\"";
+    if (EstimatedWidth(shown) > layout.labelWidth)
+        attributes +=
+            " textLength=\"" + std::to_string(layout.labelWidth) + "\" lengthAdjust=\"spacingAndGlyphs\"";
     return "<text " + attributes + ">" + HtmlText(shown) + "</text>";
 }
 
@@ -49,18 +76,19 @@ std::string CountText(const VersionCount& count, const ModelFirmware& firmware)
     return text + (count.version == firmware.Newest() ? " \u00b7 newest" : " \u00b7 outdated");
 }
 
-std::string BarRow(const VersionCount& count, const ModelFirmware& firmware, int mostDevices, int top)
+std::string BarRow(const VersionCount& count, const ModelFirmware& firmware, const Layout& layout,
+                   int mostDevices, int top)
 {
     const char* colour = count.version.empty()                ? kUnknownColour
                          : count.version == firmware.Newest() ? kNewestColour
                                                               : kOutdatedColour;
-    const double width = std::max(2.0, static_cast<double>(kBarWidth) * count.devices / mostDevices);
+    const double width = std::max(2.0, static_cast<double>(layout.BarWidth()) * count.devices / mostDevices);
     const int baseline = top + 13;
     const char* weight = firmware.Outdated(count.version) ? " font-weight=\"bold\"" : "";
-    return LabelText(count.version, baseline) + "<rect x=\"" + std::to_string(kBarLeft) + "\" y=\"" +
-           std::to_string(top + 3) + "\" width=\"" + Number(width) + "\" height=\"12\" fill=\"" + colour +
-           "\"/>" + "<text x=\"" + Number(kBarLeft + width + 6) + "\" y=\"" + std::to_string(baseline) +
-           "\"" + weight + ">" + HtmlText(CountText(count, firmware)) + "</text>";
+    return LabelText(count.version, layout, baseline) + "<rect x=\"" + std::to_string(layout.BarLeft()) +
+           "\" y=\"" + std::to_string(top + 3) + "\" width=\"" + Number(width) + "\" height=\"12\" fill=\"" +
+           colour + "\"/>" + "<text x=\"" + Number(layout.BarLeft() + width + 6) + "\" y=\"" +
+           std::to_string(baseline) + "\"" + weight + ">" + HtmlText(CountText(count, firmware)) + "</text>";
 }
 
 } // namespace
@@ -103,9 +131,10 @@ std::string FirmwareChartSvg(const ModelFirmware& firmware)
     std::string svg = "<svg class=\"chart\" viewBox=\"0 0 " + std::to_string(kWidth) + " " +
                       std::to_string(height) + "\" role=\"img\" aria-label=\"" + HtmlText(title) +
                       "\" font-size=\"11\" fill=\"#1d1d1d\"><title>" + HtmlText(title) + "</title>";
+    const Layout layout = LayoutOf(firmware);
     int top = 3;
     for (const VersionCount& count : firmware.versions) {
-        svg += BarRow(count, firmware, mostDevices, top);
+        svg += BarRow(count, firmware, layout, mostDevices, top);
         top += kRowHeight;
     }
     return svg + "</svg>";
