@@ -25,6 +25,7 @@ void DefineCommandLine(CLI::App& app, int& exitStatus)
     AddAdaptersCommand(app, exitStatus);
     AddDiffCommand(app, exitStatus);
     AddWatchCommand(app, exitStatus);
+    AddReportCommand(app, exitStatus);
 }
 
 int RunCommandLine(int argc, char** argv)

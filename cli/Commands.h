@@ -50,5 +50,7 @@ void AddFirmwareCommands(CLI::App& app, int& exitStatus);
 void AddAdaptersCommand(CLI::App& app, int& exitStatus);
 void AddDiffCommand(CLI::App& app, int& exitStatus);
 void AddWatchCommand(CLI::App& app, int& exitStatus);
+// A page recording the devices of a site, searched now or from a saved list.
+void AddReportCommand(CLI::App& app, int& exitStatus);
 
 } // namespace quillon::cli

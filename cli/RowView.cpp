@@ -2,6 +2,7 @@
 
 #include "app/DeviceText.h"
 #include "app/StringCatalogue.h"
+#include "devices/TaskStatus.h"
 
 namespace quillon::cli {
 
@@ -28,6 +29,21 @@ RowView ViewOf(const DeviceList& list, DeviceKey key)
 std::string EnglishStatus(const DeviceRecord& record)
 {
     return record.statusId ? LoadUiString(record.statusId, kLanguageEnglish) : std::string();
+}
+
+bool IsFailureStatus(const std::string& englishStatus)
+{
+    if (englishStatus.empty())
+        return false;
+    bool failure = false;
+    for (int id = TaskStatus::Success; id <= TaskStatus::ManualFailed; ++id) {
+        if (LoadUiString(id, kLanguageEnglish) != englishStatus)
+            continue;
+        if (TaskStatus::IsSuccess(id))
+            return false;
+        failure = true;
+    }
+    return failure;
 }
 
 } // namespace quillon::cli

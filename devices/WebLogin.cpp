@@ -1,25 +1,10 @@
 #include "devices/WebLogin.h"
 
 #include "app/Base64.h"
+#include "app/HtmlText.h"
 
 namespace quillon {
 namespace {
-
-std::string HtmlText(std::string_view text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string HttpBase(std::string_view address, int port)
 {
