@@ -249,11 +249,16 @@ SiteList ReadSiteList(const std::string& path)
     const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes || bytes->empty())
         throw UsageError("cannot read the search list " + path + (bytes ? ": it is empty or missing" : ""));
+    return SiteListFromBytes(*bytes, path);
+}
+
+SiteList SiteListFromBytes(const std::string& bytes, const std::string& source)
+{
     // A JSON list starts with '{' (after blanks); a CSV list starts with its UTF-16 header.
-    const std::size_t first = bytes->find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && (*bytes)[first] == '{')
-        return ReadJsonList(path, *bytes);
-    return ReadCsvList(path, *bytes);
+    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && bytes[first] == '{')
+        return ReadJsonList(source, bytes);
+    return ReadCsvList(source, bytes);
 }
 
 } // namespace quillon::cli

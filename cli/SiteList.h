@@ -37,5 +37,7 @@ SiteList SiteListOf(const DeviceListOwner& owner, const std::string& adapter, st
 // header; its name's stamp Quillon_YYMMDDhhmmss.csv gives the search time) or a JSON list.
 // Throws a UsageError naming the file and what is wrong with it.
 SiteList ReadSiteList(const std::string& path);
+// The same from the file's bytes; `source` names the file in the list and in errors.
+SiteList SiteListFromBytes(const std::string& bytes, const std::string& source);
 
 } // namespace quillon::cli
