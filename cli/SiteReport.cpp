@@ -3,6 +3,7 @@
 #include "app/AboutText.h"
 #include "app/HtmlText.h"
 #include "app/Ipv4Text.h"
+#include "app/LocalTime.h"
 #include "app/StringCatalogue.h"
 #include "cli/FirmwareChart.h"
 #include "cli/NaturalVersionOrder.h"
@@ -215,13 +216,9 @@ std::vector<Concern> ConcernsOf(const std::vector<Device>& devices)
     return concerns;
 }
 
-std::string LocalTimeText(std::time_t when)
+std::string ReportTime(std::time_t when)
 {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
-    return text;
+    return LocalTimeText(when, "%Y-%m-%d %H:%M:%S %Z");
 }
 
 std::string FileNameOf(const std::string& path)
@@ -241,7 +238,7 @@ std::string Cell(const std::string& text, const std::string& cssClass = {})
 
 std::string Head(const std::string& title, const SiteList& site, std::time_t generatedAt)
 {
-    const std::string searched = site.searchedAt ? LocalTimeText(*site.searchedAt) : "not recorded";
+    const std::string searched = site.searchedAt ? ReportTime(*site.searchedAt) : "not recorded";
     const std::string source = site.source.empty() ? "live search" : "saved list " + FileNameOf(site.source);
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            // Nothing may run or load: the texts come from the network.
@@ -253,7 +250,7 @@ std::string Head(const std::string& title, const SiteList& site, std::time_t gen
            "</h1>\n<dl class=\"facts\">\n<dt>Searched</dt><dd>" + HtmlText(searched) +
            "</dd>\n<dt>Adapter</dt><dd>" + HtmlText(site.adapter.empty() ? "not recorded" : site.adapter) +
            "</dd>\n<dt>Source</dt><dd>" + HtmlText(source) + "</dd>\n<dt>Generated</dt><dd>" +
-           HtmlText(LocalTimeText(generatedAt)) + "</dd>\n</dl>\n</header>\n";
+           HtmlText(ReportTime(generatedAt)) + "</dd>\n</dl>\n</header>\n";
 }
 
 std::size_t OutdatedDevices(const ModelGroups& groups, const std::map<std::string, ModelFirmware>& firmware)

@@ -1,5 +1,6 @@
 // watch: searches again and again into the same list and says every change as one JSON
 // object a line, for a person with jq or for another program.
+#include "app/LocalTime.h"
 #include "cli/Commands.h"
 #include "cli/DiffOutput.h"
 #include "cli/InterruptRequest.h"
@@ -21,13 +22,10 @@ struct WatchOptions : CommonOptions
     int goneAfter = 4;
 };
 
-std::string LocalTimeText(std::time_t time)
+// ISO 8601 with the offset, which jq and other tools read.
+std::string EventTime(std::time_t when)
 {
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    return text;
+    return LocalTimeText(when, "%Y-%m-%dT%H:%M:%S%z");
 }
 
 // One event line, written at once so that a reader of the pipe sees it now.
@@ -41,7 +39,7 @@ nlohmann::json EventOf(const SiteChange& change, std::time_t now)
     nlohmann::json event = SiteChangeJson(change);
     event.erase("change");
     event["event"] = change.kind == SiteChangeKind::New ? "appeared" : "changed";
-    event["time"] = LocalTimeText(now);
+    event["time"] = EventTime(now);
     return event;
 }
 
@@ -137,7 +135,7 @@ private:
         for (const std::string& mac : m_heard.Heard(HeardMacs(m_session), round)) {
             if (const SiteRow* row = DeviceRow(m_seen, mac))
                 PrintEvent({{"event", "appeared"},
-                            {"time", LocalTimeText(now)},
+                            {"time", EventTime(now)},
                             {"mac", mac},
                             {"channel", 0},
                             {"address", row->address},
@@ -147,7 +145,7 @@ private:
         for (const std::string& mac : m_heard.NewlyGone(round)) {
             const SiteRow* row = DeviceRow(m_seen, mac);
             PrintEvent({{"event", "gone"},
-                        {"time", LocalTimeText(now)},
+                        {"time", EventTime(now)},
                         {"mac", mac},
                         {"channel", 0},
                         {"address", row ? row->address : ""},

@@ -2,6 +2,7 @@
 
 #include "app/AtomicFile.h"
 #include "app/DeviceText.h"
+#include "app/LocalTime.h"
 #include "devices/ModelRules.h"
 
 #include <cstdio>
@@ -20,11 +21,7 @@ std::string BackupFileName(const std::string& folder, std::string_view mac, int 
 
 std::string BackupDate(std::time_t when)
 {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &local);
-    return text;
+    return LocalTimeText(when, "%Y%m%d");
 }
 
 std::string BackupHeader(std::string_view firmware, int channel, std::string_view profile)
