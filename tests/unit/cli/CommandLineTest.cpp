@@ -22,9 +22,10 @@ std::string ErrorOf(std::vector<std::string> arguments)
     CLI::App app;
     int exitStatus = 0;
     DefineCommandLine(app, exitStatus);
-    // Callbacks would run the command: a parse that succeeds stops before them.
-    for (CLI::App* command : app.get_subcommands({}))
-        command->callback([] { throw CLI::Success(); });
+    // The command's own callback would run it (and it owns the command's options, so it
+    // stays): the tool's callback, which runs once every check has passed and before the
+    // command's, stops a parse that succeeds.
+    app.parse_complete_callback([] { throw CLI::Success(); });
     std::reverse(arguments.begin(), arguments.end()); // CLI11 takes the arguments last first
     try {
         app.parse(arguments);
