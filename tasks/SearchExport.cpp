@@ -3,6 +3,7 @@
 #include "app/AtomicFile.h"
 #include "app/CsvField.h"
 #include "app/FileLocations.h"
+#include "app/Utf16Text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,12 +12,6 @@
 
 namespace quillon {
 namespace {
-
-void AppendUnit(std::string& out, std::uint32_t unit)
-{
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
-}
 
 // The texts of a device line come from the network; a spreadsheet would run one that starts
 // like a formula, so such a text gets a leading apostrophe, which shows it as plain text.
@@ -28,31 +23,6 @@ std::string SpreadsheetText(const std::string& deviceText)
 }
 
 } // namespace
-
-std::string Utf16LittleEndian(const std::string& utf8)
-{
-    std::string out;
-    out.reserve(utf8.size() * 2);
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint32_t cp = length == 1   ? lead
-                           : length == 2 ? lead & 0x1F
-                           : length == 3 ? lead & 0x0F
-                                         : lead & 0x07;
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
-        if (cp < 0x10000) {
-            AppendUnit(out, cp);
-        } else {
-            cp -= 0x10000;
-            AppendUnit(out, 0xD800 + (cp >> 10));
-            AppendUnit(out, 0xDC00 + (cp & 0x3FF));
-        }
-    }
-    return out;
-}
 
 SearchExport::SearchExport() : m_writer([this] { WriteQueuedLines(); }) {}
 

@@ -74,7 +74,4 @@ private:
     std::thread m_writer;              // last: it starts once the rest is built
 };
 
-// UTF-16 little-endian code units, without a byte-order mark.
-std::string Utf16LittleEndian(const std::string& utf8);
-
 } // namespace quillon

@@ -6,6 +6,7 @@
 
 #include "app/AtomicFile.h"
 #include "app/Base64.h"
+#include "app/Utf16Text.h"
 #include "devices/TaskStatus.h"
 #include "tasks/SearchExport.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/AtomicFile.h"
 #include "app/IniFile.h"
+#include "app/Utf16Text.h"
 #include "cgi/HttpPortTable.h"
 #include "settings/SettingsSections.h"
 #include "tasks/SearchExport.h"

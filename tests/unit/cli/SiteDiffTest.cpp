@@ -6,6 +6,7 @@
 #include "cli/SiteList.h"
 
 #include "app/CsvField.h"
+#include "app/Utf16Text.h"
 #include "tasks/SearchExport.h"
 
 #include <filesystem>

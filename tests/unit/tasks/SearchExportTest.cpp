@@ -1,5 +1,7 @@
 #include "tasks/SearchExport.h"
 
+#include "app/Utf16Text.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -80,7 +82,6 @@ TEST_F(SearchExportTest, FieldsThatWouldBreakTheLineAreQuoted)
     for (const auto& [name, field] : names)
         EXPECT_EQ(SearchExport::DeviceLine(Device("10.0.0.1", name), true),
                   std::string("10.0.0.1,SN1,") + field + ",00:11:22:33:44:55,R2K-K3,IPC,239.0.0.1\n");
-    EXPECT_EQ(Utf16LittleEndian("\xC3\xA9\xF0\x9F\x98\x80"), std::string("\xE9\x00\x3D\xD8\x00\xDE", 6));
 }
 
 TEST_F(SearchExportTest, DeviceTextsThatStartLikeAFormulaAreShownAsText)
