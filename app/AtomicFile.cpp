@@ -1,5 +1,6 @@
 #include "app/AtomicFile.h"
 
+#include "app/PathParts.h"
 #include "app/UniqueFd.h"
 
 #include <cerrno>
@@ -59,10 +60,8 @@ void SyncFolder(const std::string& folder)
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FolderSync folderSync)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".XXXXXX";
+    const std::string folder = FolderOf(path);
+    std::string temporary = folder + "." + FileNameOf(path) + ".XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;

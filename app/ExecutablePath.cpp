@@ -1,5 +1,6 @@
 #include "app/ExecutablePath.h"
 
+#include "app/PathParts.h"
 #include "app/SettingsPath.h"
 
 #include <atomic>
@@ -16,11 +17,6 @@ std::string RunningProgramPath()
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
-std::string FolderOf(const std::string& path)
-{
-    return path.substr(0, path.rfind('/') + 1);
 }
 
 } // namespace

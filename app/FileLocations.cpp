@@ -1,6 +1,7 @@
 #include "app/FileLocations.h"
 
 #include "app/ExecutablePath.h"
+#include "app/PathParts.h"
 #include "app/SettingsPath.h"
 
 #include <cerrno>
@@ -31,16 +32,6 @@ std::string HomeFolder()
         return home;
     const passwd* user = getpwuid(getuid());
     return user && user->pw_dir ? std::string(user->pw_dir) : std::string("/");
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
-std::string FolderOf(std::string_view path)
-{
-    return std::string(path.substr(0, path.rfind('/') + 1));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/AtomicFile.h"
 #include "app/DeviceText.h"
+#include "app/PathParts.h"
 #include "app/Utf16Text.h"
 #include "cli/CliSession.h"
 #include "cli/RowView.h"
@@ -58,7 +59,7 @@ std::string DeviceTextOf(const std::string& field)
 
 std::optional<std::time_t> StampOfFileName(const std::string& path)
 {
-    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string name = FileNameOf(path);
     int year, month, day, hour, minute, second;
     char tail[8] = {};
     if (std::sscanf(name.c_str(), "Quillon_%2d%2d%2d%2d%2d%2d%7s", &year, &month, &day, &hour, &minute,

@@ -4,6 +4,7 @@
 #include "app/HtmlText.h"
 #include "app/Ipv4Text.h"
 #include "app/LocalTime.h"
+#include "app/PathParts.h"
 #include "app/StringCatalogue.h"
 #include "cli/FirmwareChart.h"
 #include "cli/NaturalVersionOrder.h"
@@ -219,11 +220,6 @@ std::vector<Concern> ConcernsOf(const std::vector<Device>& devices)
 std::string ReportTime(std::time_t when)
 {
     return LocalTimeText(when, "%Y-%m-%d %H:%M:%S %Z");
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
 }
 
 std::string Plural(std::size_t count, const std::string& one, const std::string& many)

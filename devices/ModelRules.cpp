@@ -1,6 +1,7 @@
 #include "devices/ModelRules.h"
 
 #include "app/DeviceText.h"
+#include "app/PathParts.h"
 
 #include <array>
 
@@ -99,12 +100,11 @@ std::string IspCompanionName(int updateKind, std::string_view name)
 
 std::string FileNamePart(std::string_view path, bool withExtension)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string name = FileNameOf(path);
     if (withExtension)
-        return std::string(name);
+        return name;
     const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot));
+    return dot == std::string::npos ? std::string() : name.substr(0, dot);
 }
 
 } // namespace quillon
