@@ -3,6 +3,7 @@
 // user owns (portable use); and, installed in a folder the user cannot write, with the
 // user's files in their home and the password kept off the command line.
 #include "support/Lab.h"
+#include "TempFolder.h"
 
 #include "app/AtomicFile.h"
 #include "app/Base64.h"
@@ -33,31 +34,6 @@ json Camera(const char* address, const char* mac, const char* firmware)
     return {{"kind", "camera"},    {"address", address},     {"mac", mac},        {"firmware", firmware},
             {"model", "IPC-2100"}, {"serial2", "SN-UNPRIV"}, {"reboot_ms", 1000}, {"password", kPassword}};
 }
-
-// A folder of the user's own under the shared temporary folder: the test's checkout and the
-// lab's folder may not be reachable by other users.
-class UserFolder
-{
-public:
-    UserFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quillon-nobody-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~UserFolder()
-    {
-        if (!m_path.empty())
-            fs::remove_all(m_path);
-    }
-    UserFolder(const UserFolder&) = delete;
-    UserFolder& operator=(const UserFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 uid_t OwnerOf(const std::string& path)
 {
@@ -92,14 +68,16 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
     lab.StartFleet(
         {{"devices", json::array({Camera("192.168.0.71", "00:1A:2B:00:07:01", "R2K-T7Q-K3-V2.1.4"),
                                   Camera("192.168.0.72", "00:1A:2B:00:07:02", "R2K-T7Q-K3-V2.1.4")})}});
-    UserFolder home;
-    ASSERT_FALSE(home.Path().empty());
+    // The user's own folder under the shared temporary folder: the test's checkout and the lab's
+    // folder may not be reachable by other users.
+    const TempFolder homeFolder("quillon-nobody");
+    const std::string home = homeFolder.Path().string();
     const std::string cli = lab.InstallCli();
-    const std::string installed = home.Path() + "/quillon-cli";
-    const std::string backups = home.Path() + "/backups/";
+    const std::string installed = home + "/quillon-cli";
+    const std::string backups = home + "/backups/";
     fs::copy_file(cli, installed);
     fs::create_directories(backups);
-    for (const std::string& path : {home.Path(), installed, backups}) {
+    for (const std::string& path : {home, installed, backups}) {
         ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
         fs::permissions(path, fs::perms(0755));
     }
@@ -131,7 +109,7 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
     const json found = ListOf(search);
     EXPECT_EQ(found["devices"].size(), 2u) << search.out;
     int lists = 0;
-    for (const auto& entry : fs::directory_iterator(home.Path())) {
+    for (const auto& entry : fs::directory_iterator(home)) {
         if (entry.path().extension() == ".csv") {
             ++lists;
             EXPECT_EQ(OwnerOf(entry.path().string()), kNobody);
@@ -165,7 +143,7 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
     // A device added by hand is remembered in the settings file beside the program.
     const testing::CommandResult add = run({"add", "192.168.0.72", "80"});
     EXPECT_EQ(add.status, 0) << add.err;
-    const std::string settings = home.Path() + "/Quillon_Setting.ini";
+    const std::string settings = home + "/Quillon_Setting.ini";
     EXPECT_EQ(OwnerOf(settings), kNobody);
     std::ifstream in(settings, std::ios::binary);
     std::stringstream text;
@@ -185,7 +163,7 @@ TEST(UnprivilegedCli, SearchesResetsBacksUpAndRemembersAsAnOrdinaryUser)
     };
     for (const std::string& output : said)
         EXPECT_FALSE(holdsSecret(output)) << output;
-    for (const auto& entry : fs::directory_iterator(home.Path())) {
+    for (const auto& entry : fs::directory_iterator(home)) {
         if (entry.is_regular_file() && entry.path() != installed) {
             EXPECT_FALSE(holdsSecret(ReadWholeFile(entry.path().string()).value_or(""))) << entry.path();
         }
@@ -232,25 +210,25 @@ TEST(InstalledCli, KeepsTheUsersFilesInTheirHomeAndTakesThePasswordOffTheCommand
     ASSERT_EQ(lab.RunInHost({"ip", "link", "set", "spare0", "up"}).status, 0);
 
     // Installed: a folder of root's that the user may only read and run from.
-    UserFolder installed;
-    UserFolder home;
-    ASSERT_FALSE(installed.Path().empty());
-    ASSERT_FALSE(home.Path().empty());
-    const std::string cli = installed.Path() + "/quillon-cli";
+    const TempFolder installedFolder("quillon-installed");
+    const TempFolder homeFolder("quillon-nobody");
+    const std::string installed = installedFolder.Path().string();
+    const std::string home = homeFolder.Path().string();
+    const std::string cli = installed + "/quillon-cli";
     fs::copy_file(lab.InstallCli(), cli);
-    fs::permissions(installed.Path(), fs::perms(0755));
+    fs::permissions(installed, fs::perms(0755));
     fs::permissions(cli, fs::perms(0755));
-    const std::string passwordFile = home.Path() + "/device-password";
+    const std::string passwordFile = home + "/device-password";
     std::ofstream(passwordFile) << kPassword << "\n";
-    for (const std::string& path : {home.Path(), passwordFile})
+    for (const std::string& path : {home, passwordFile})
         ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
-    fs::permissions(home.Path(), fs::perms(0700));
+    fs::permissions(home, fs::perms(0700));
     fs::permissions(passwordFile, fs::perms(0600));
-    const std::vector<std::string> installedBefore = FilesUnder(installed.Path());
+    const std::vector<std::string> installedBefore = FilesUnder(installed);
 
-    const std::vector<std::string> environment = {"HOME=" + home.Path(), "PATH=/usr/bin:/bin"};
-    const std::string settings = home.Path() + "/.config/quillon/Quillon_Setting.ini";
-    const std::string searches = home.Path() + "/.local/share/quillon/searches/";
+    const std::vector<std::string> environment = {"HOME=" + home, "PATH=/usr/bin:/bin"};
+    const std::string settings = home + "/.config/quillon/Quillon_Setting.ini";
+    const std::string searches = home + "/.local/share/quillon/searches/";
 
     // --version says where the files of this user are.
     const testing::CommandResult version = RunAsNobody(lab, environment, {cli, "--version"});
@@ -258,13 +236,13 @@ TEST(InstalledCli, KeepsTheUsersFilesInTheirHomeAndTakesThePasswordOffTheCommand
     EXPECT_NE(version.out.find("Settings file: " + settings + "\n"), std::string::npos) << version.out;
     EXPECT_NE(version.out.find("Search lists: " + searches + "\n"), std::string::npos) << version.out;
     std::vector<std::string> customEnvironment = environment;
-    customEnvironment.push_back("XDG_CONFIG_HOME=" + home.Path() + "/cfg");
-    customEnvironment.push_back("XDG_DATA_HOME=" + home.Path() + "/data");
+    customEnvironment.push_back("XDG_CONFIG_HOME=" + home + "/cfg");
+    customEnvironment.push_back("XDG_DATA_HOME=" + home + "/data");
     const testing::CommandResult custom = RunAsNobody(lab, customEnvironment, {cli, "--version"});
-    EXPECT_NE(custom.out.find("Settings file: " + home.Path() + "/cfg/quillon/Quillon_Setting.ini\n"),
+    EXPECT_NE(custom.out.find("Settings file: " + home + "/cfg/quillon/Quillon_Setting.ini\n"),
               std::string::npos)
         << custom.out;
-    EXPECT_NE(custom.out.find("Search lists: " + home.Path() + "/data/quillon/searches/\n"),
+    EXPECT_NE(custom.out.find("Search lists: " + home + "/data/quillon/searches/\n"),
               std::string::npos)
         << custom.out;
 
@@ -289,7 +267,7 @@ TEST(InstalledCli, KeepsTheUsersFilesInTheirHomeAndTakesThePasswordOffTheCommand
     const std::vector<std::string> lists = FilesUnder(searches);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(OwnerOf(lists.front()), kNobody);
-    EXPECT_EQ(fs::status(home.Path() + "/.local/share/quillon").permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(home + "/.local/share/quillon").permissions(), fs::perms(0700));
 
     // A device added by hand, asked with the password from the environment, is remembered in
     // the user's settings file.
@@ -313,7 +291,7 @@ TEST(InstalledCli, KeepsTheUsersFilesInTheirHomeAndTakesThePasswordOffTheCommand
     }
 
     // Nothing was written beside the installed program.
-    EXPECT_EQ(FilesUnder(installed.Path()), installedBefore);
+    EXPECT_EQ(FilesUnder(installed), installedBefore);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/AtomicFile.h"
 
+#include "TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,13 +17,6 @@ namespace fs = std::filesystem;
 class AtomicFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("atomic-" + std::to_string(getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string PathOf(const char* name) const { return (folder / name).string(); }
     std::size_t EntriesInFolder() const
     {
@@ -29,7 +24,8 @@ protected:
             std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
 
-    fs::path folder;
+    TempFolder temp{"quillon-atomic"};
+    const fs::path folder = temp.Path();
 };
 
 TEST_F(AtomicFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)

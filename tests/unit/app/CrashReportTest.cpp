@@ -1,5 +1,7 @@
 #include "app/CrashReport.h"
 
+#include "TempFolder.h"
+
 #include "app/Base64.h"
 #include "cgi/CgiUrl.h"
 #include "cgi/UserCredentials.h"
@@ -33,31 +35,6 @@ namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A new empty folder, removed with its content at the end.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::path(::testing::TempDir()) / "crash-report-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 std::string ReadFile(const fs::path& path)
 {
@@ -110,7 +87,7 @@ struct ChildEnd
 // crash. The child writes no core file, so that nothing lands outside the folder.
 ChildEnd RunChild(const fs::path& folder, const std::function<void()>& body)
 {
-    TempFolder errors;
+    TempFolder errors("crash-report");
     const fs::path stderrPath = errors.Path() / "stderr";
     ChildEnd end;
     end.pid = fork();
@@ -279,8 +256,7 @@ TEST(CrashReport, EachFatalSignalLeavesOneReportAndStillKillsTheProcess)
     const std::string program = ProgramName();
     for (const CrashCase& test : kCrashCases) {
         SCOPED_TRACE(test.label);
-        TempFolder folder;
-        ASSERT_FALSE(folder.Path().empty());
+        TempFolder folder("crash-report");
         TargetPage target(test.target);
         ASSERT_TRUE(test.target == Target::None || target.Address() != nullptr);
         // A report from an earlier run is replaced, not overwritten in place.
@@ -348,7 +324,7 @@ TEST(CrashReport, TwoThreadsCrashingTogetherLeaveOneWholeReport)
         // Best effort: both threads fault at once; a few rounds to meet the race.
         for (int round = 0; round < 5; ++round) {
             SCOPED_TRACE(std::string(fifo ? "FIFO" : "file") + ", round " + std::to_string(round));
-            TempFolder folder;
+            TempFolder folder("crash-report");
             const fs::path reportPath = folder.Path() / kCrashReportFileName;
             int reader = -1;
             if (fifo) {
@@ -420,7 +396,7 @@ TEST(CrashReport, HoldsNoneOfTheCredentialsTheProcessHeld)
 {
     const std::string password = "Pw-crash-7q2";
     const std::string token = Base64Encode("admin:" + password);
-    TempFolder folder;
+    TempFolder folder("crash-report");
     const ChildEnd end = RunChild(folder.Path(), [&] {
         InstallCrashHandler();
         UserCredentials credentials;
@@ -442,7 +418,7 @@ TEST(CrashReport, HoldsNoneOfTheCredentialsTheProcessHeld)
 
 TEST(CrashReport, StackOverflowOnAThreadWithItsOwnSignalStackIsReported)
 {
-    TempFolder folder;
+    TempFolder folder("crash-report");
     const ChildEnd end = RunChild(folder.Path(), [] {
         InstallCrashHandler();
         std::thread worker([] {
@@ -478,7 +454,7 @@ TEST(CrashReport, ThreadSignalStackIsGivenBackWhenItEnds)
 
 TEST(CrashReport, WithoutAWritableFolderTheProcessStillDiesSilently)
 {
-    TempFolder parent;
+    TempFolder parent("crash-report");
     const fs::path gone = parent.Path() / "gone";
     ASSERT_TRUE(fs::create_directory(gone));
     TargetPage page(Target::InaccessiblePage);

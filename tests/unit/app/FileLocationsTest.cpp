@@ -1,5 +1,7 @@
 #include "app/FileLocations.h"
 
+#include "TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -57,15 +59,8 @@ TEST(FileLocations, PortableBesideTheExecutableInstalledInTheUsersFolders)
 class FolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "quillon-locations-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    fs::path root;
+    TempFolder temp{"quillon-locations"};
+    const fs::path root = temp.Path();
 };
 
 TEST_F(FolderTest, OnlyAWritableFolderOutsideTheSystemsProgramFoldersIsPortable)

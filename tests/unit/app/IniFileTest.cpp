@@ -2,6 +2,8 @@
 #include "app/FieldText.h"
 #include "app/SettingsPath.h"
 
+#include "TempFolder.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -154,10 +156,8 @@ TEST(SettingsPath, FollowsTheExecutableName)
 
 TEST(IniFile, SaveSurvivesAKillWhileWriting)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("ini-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "Quillon_Setting.ini").string();
+    const TempFolder folder("quillon-ini"); // also takes the temporary files of killed writes
+    const std::string path = (folder.Path() / "Quillon_Setting.ini").string();
     IniFile first;
     first.WriteString("A", "v", std::string(1 << 20, 'a')); // big enough that a kill lands mid-write
     IniFile second;
@@ -181,7 +181,6 @@ TEST(IniFile, SaveSurvivesAKillWhileWriting)
         const bool whole = text.str() == first.Text() || text.str() == second.Text();
         ASSERT_TRUE(whole) << "round " << round << ": a torn file of " << text.str().size() << " bytes";
     }
-    std::filesystem::remove_all(folder); // also the temporary files of killed writes
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "cli/CommandLine.h"
 #include "cli/SiteList.h"
 
+#include "TempFolder.h"
+
 #include "app/CsvField.h"
 #include "app/Utf16Text.h"
 #include "tasks/SearchExport.h"
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <unistd.h>
 
 namespace quillon::cli {
 namespace {
@@ -25,14 +26,6 @@ using nlohmann::json;
 class SiteListFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "quillon-diff-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     // A file as the program writes it: CSV lines in UTF-16 little endian, JSON as it is.
     std::string Write(const std::string& name, const std::string& text, bool utf16)
     {
@@ -55,7 +48,8 @@ protected:
         return {status, out.str()};
     }
 
-    fs::path folder;
+    TempFolder temp{"quillon-diff"};
+    const fs::path folder = temp.Path();
 };
 
 const std::string kBasicHeader = "IP Address,Serial No.,MAC Address,FW Version,Model,Multicast IP\n";

@@ -4,11 +4,12 @@
 #include "firmware/DeviceProfile.h"
 #include "firmware/RestoreChoice.h"
 
+#include "TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace quillon {
 namespace {
@@ -73,13 +74,6 @@ TEST(BackupFile, HeaderParsing)
 class Folder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root = fs::temp_directory_path() / ("quillon-backup-" + std::to_string(getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
     std::string Path(const std::string& name) const { return (root / name).string(); }
     static std::string Read(const std::string& path)
     {
@@ -89,7 +83,8 @@ protected:
         return text.str();
     }
 
-    fs::path root;
+    TempFolder temp{"quillon-backup"};
+    const fs::path root = temp.Path();
 };
 
 TEST_F(Folder, BackupFilesAppearWholeOrNotAtAll)

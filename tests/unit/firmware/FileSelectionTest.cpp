@@ -1,9 +1,10 @@
 #include "firmware/FileSelection.h"
 
+#include "TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace quillon {
 namespace {
@@ -74,15 +75,6 @@ TEST(FileSelection, WildcardMatching)
 class FolderTree : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root = fs::temp_directory_path() / ("quillon-tree-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     std::string Add(const std::string& relative)
     {
         const fs::path path = root / relative;
@@ -92,7 +84,8 @@ protected:
     }
     std::string Folder() const { return root.string() + "/"; }
 
-    fs::path root;
+    TempFolder temp{"quillon-tree"};
+    const fs::path root = temp.Path();
 };
 
 TEST_F(FolderTree, TheNameThatSortsLastWinsOrdinally)

@@ -1,5 +1,7 @@
 #include "settings/SettingsSections.h"
 
+#include "TempFolder.h"
+
 #include "app/IniFile.h"
 #include "app/StringCatalogue.h"
 #include "cgi/HttpPortTable.h"
@@ -20,17 +22,10 @@ protected:
     void SetUp() override
     {
         SetLanguage(kLanguageEnglish);
-        std::string dir = (std::filesystem::temp_directory_path() / "quillon-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
     }
-    void TearDown() override
-    {
-        SetLanguage(m_language);
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { SetLanguage(m_language); }
 
-    std::string PathOf(const char* name) const { return (m_dir / name).string(); }
+    std::string PathOf(const char* name) const { return (m_dir.Path() / name).string(); }
 
     static SettingsSections Edited()
     {
@@ -49,7 +44,7 @@ protected:
     }
 
 private:
-    std::filesystem::path m_dir;
+    TempFolder m_dir{"quillon-settings"};
     int m_language = CurrentLanguage();
 };
 

@@ -1,12 +1,13 @@
 #include "tasks/SearchExport.h"
 
+#include "TempFolder.h"
+
 #include "app/Utf16Text.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace quillon {
 namespace {
@@ -27,13 +28,7 @@ DeviceInfo Device(const std::string& address, const std::string& name)
 class SearchExportTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / ("export-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        exporter.SetFolder(folder.string() + "/");
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { exporter.SetFolder(folder.string() + "/"); }
 
     std::string Read(const std::string& path)
     {
@@ -43,8 +38,9 @@ protected:
         return bytes.str();
     }
 
-    std::filesystem::path folder;
-    SearchExport exporter;
+    TempFolder temp{"quillon-export"};
+    const std::filesystem::path folder = temp.Path();
+    SearchExport exporter; // last: its writer ends before the folder goes
 };
 
 TEST_F(SearchExportTest, OneHeaderPerSearchInUtf16WithoutByteOrderMark)
