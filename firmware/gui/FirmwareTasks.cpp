@@ -30,27 +30,48 @@ decltype(TaskSteps::setup) StartJobs(TaskRunner& runner, const UpgradeHandover& 
     };
 }
 
+// The file choice of an upload dialog, or nothing when the user cancelled it.
+template <typename Dialog>
+std::optional<UpgradeHandover> ChosenFiles(Dialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Handover();
+}
+
+// Firmware upgrade and configuration restore alike: the ticked devices are scanned behind the
+// wait box, the user picks the files in a dialog over that scan, then every device uploads.
+template <typename ScanFunction, typename ChooseFunction>
+void RunScanThenUpload(TaskRunner& runner, int command, ScanFunction scanFor, ChooseFunction choose)
+{
+    Session& session = runner.TaskSession();
+    const std::vector<ScannedDevice> devices = TickedForScan(session.Owner().List());
+    decltype(scanFor(devices, session.Access(), runner.TaskClock())) scan;
+    UpgradeHandover handover;
+    std::optional<UpgradeContext> context;
+    TaskSteps steps;
+    steps.command = command;
+    steps.prepare = [&] { scan = scanFor(devices, session.Access(), runner.TaskClock()); };
+    steps.dialog = [&] {
+        const std::optional<UpgradeHandover> chosen = choose(scan, devices);
+        if (chosen)
+            handover = *chosen;
+        return chosen.has_value();
+    };
+    steps.setup = StartJobs(runner, handover, context);
+    runner.Run(steps);
+}
+
 } // namespace
 
 void RunFirmwareUpgrade(TaskRunner& runner)
 {
-    Session& session = runner.TaskSession();
-    const std::vector<ScannedDevice> devices = TickedForScan(session.Owner().List());
-    UpgradeScan scan;
-    UpgradeHandover handover;
-    std::optional<UpgradeContext> context;
-    TaskSteps steps;
-    steps.command = TaskCommand::FirmwareUpgrade;
-    steps.prepare = [&] { scan = ScanForUpgrade(devices, session.Access(), runner.TaskClock()); };
-    steps.dialog = [&] {
-        FirmwareDialog dialog(scan, devices, session.Settings().firmware.path, runner.Window());
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        handover = dialog.Handover();
-        return true;
-    };
-    steps.setup = StartJobs(runner, handover, context);
-    runner.Run(steps);
+    RunScanThenUpload(runner, TaskCommand::FirmwareUpgrade, ScanForUpgrade,
+                      [&runner](const UpgradeScan& scan, const std::vector<ScannedDevice>& devices) {
+                          FirmwareDialog dialog(scan, devices, runner.TaskSession().Settings().firmware.path,
+                                                runner.Window());
+                          return ChosenFiles(dialog);
+                      });
 }
 
 void RunConfigBackup(TaskRunner& runner)
@@ -78,23 +99,11 @@ void RunConfigBackup(TaskRunner& runner)
 
 void RunConfigRestore(TaskRunner& runner)
 {
-    Session& session = runner.TaskSession();
-    const std::vector<ScannedDevice> devices = TickedForScan(session.Owner().List());
-    RestoreScan scan;
-    UpgradeHandover handover;
-    std::optional<UpgradeContext> context;
-    TaskSteps steps;
-    steps.command = TaskCommand::ConfigRestore;
-    steps.prepare = [&] { scan = ScanForRestore(devices, session.Access(), runner.TaskClock()); };
-    steps.dialog = [&] {
-        RestoreDialog dialog(scan, session.Settings().restore.path, runner.Window());
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        handover = dialog.Handover();
-        return true;
-    };
-    steps.setup = StartJobs(runner, handover, context);
-    runner.Run(steps);
+    RunScanThenUpload(runner, TaskCommand::ConfigRestore, ScanForRestore,
+                      [&runner](const RestoreScan& scan, const std::vector<ScannedDevice>&) {
+                          RestoreDialog dialog(scan, runner.TaskSession().Settings().restore.path, runner.Window());
+                          return ChosenFiles(dialog);
+                      });
 }
 
 } // namespace quillon
