@@ -35,8 +35,7 @@ int RunSetAddress(const AddressOptions& options)
 {
     if (options.dhcp == options.start.has_value())
         throw UsageError("choose one: --dhcp, or --static START with --netmask and --gateway");
-    if (options.select.empty())
-        throw UsageError("name the devices with --select (all, or addresses and MACs separated by commas)");
+    RequireSelection(options);
     AddressChangeFields fields;
     fields.dynamic = options.dhcp;
     if (options.start)

@@ -1,17 +1,14 @@
 // backup and restore: the devices' configurations into files, and back.
 #include "cli/BackupRun.h"
-#include "cli/BatchTask.h"
 #include "cli/Commands.h"
 #include "cli/UpgradeCommand.h"
-#include "cli/UploadProgressLines.h"
-#include "devices/TaskStatus.h"
+#include "cli/UploadRun.h"
 #include "firmware/RestoreChoice.h"
-#include "firmware/UpgradeThreads.h"
+#include "tasks/TaskFrame.h"
 
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
 
 namespace quillon::cli {
 namespace {
@@ -26,12 +23,6 @@ struct RestoreOptions : CommonOptions
     std::string folder;
     std::string file;
 };
-
-void RequireSelection(const CommonOptions& options)
-{
-    if (options.select.empty())
-        throw UsageError("name the devices with --select (all, or addresses and MACs separated by commas)");
-}
 
 int RunBackupCommand(const BackupOptions& options)
 {
@@ -68,19 +59,9 @@ int RunRestore(const RestoreOptions& options)
     if (const int warning = ApplyRestoreChoice(scan, folderMode, path, remembered, handover))
         throw Refusal(warning);
     session.Settings().restore.path = remembered;
-    if (!session.SaveSettings())
-        std::cerr << "quillon-cli: the settings file could not be written; the path is not remembered\n";
+    session.RememberInSettings("the path");
 
-    UploadProgressLines progress(session.Owner());
-    std::optional<UpgradeContext> context;
-    BatchTask task;
-    task.successStatuses = {TaskStatus::Success};
-    task.setup = [&](WorkerThreads&, StatusSink& status) {
-        context.emplace(UpgradeContext{session.Access(), status, TheRealClock()});
-        StartUpgradeJobs(
-            MakeUpgradeJobs(session.Owner().List(), handover.kind, handover.file, handover.folder), *context);
-    };
-    const int result = RunBatchTask(session, task);
+    const int result = RunUploads(session, handover);
     session.Finish();
     PrintDeviceList(std::cout, session.Owner(), adapter, options.Format());
     return result;

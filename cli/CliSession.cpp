@@ -96,4 +96,10 @@ bool CliSession::SaveSettings() const
     return m_session.SaveSettings();
 }
 
+void CliSession::RememberInSettings(const std::string& what) const
+{
+    if (!SaveSettings())
+        std::cerr << "quillon-cli: the settings file could not be written; " << what << " is not remembered\n";
+}
+
 } // namespace quillon::cli

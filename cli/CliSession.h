@@ -51,6 +51,9 @@ public:
     void Finish();
     // Rewrites the settings file the way the application does at exit.
     bool SaveSettings() const;
+    // Rewrites the settings file after a change the user will expect again next time; when it
+    // cannot, says on standard error that `what` is not remembered.
+    void RememberInSettings(const std::string& what) const;
 
     QueuedUiThread& Ui() { return m_ui; }
     DeviceListOwner& Owner() { return m_session.Owner(); }

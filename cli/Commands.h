@@ -39,6 +39,9 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options);
 // the devices of --select; returns the adapter's address. keepListening: see CliSession::Search.
 std::string SearchFirst(CliSession& session, const CommonOptions& options, bool keepListening = false);
 
+// Refuses a command that acts on devices when --select names none.
+void RequireSelection(const CommonOptions& options);
+
 // Each command registers itself; its callback stores the command's exit status.
 void AddSearchCommand(CLI::App& app, int& exitStatus);
 void AddManualDeviceCommands(CLI::App& app, int& exitStatus);

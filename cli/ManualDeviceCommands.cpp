@@ -47,8 +47,8 @@ int RunAdd(const AddOptions& options)
     std::cerr << address << ": " << (row ? LoadUiString(row->statusId) : "no answer") << '\n';
     session.Finish();
     PrintDeviceList(std::cout, owner, adapter, options.Format());
-    if (owner.ManualDevices() != before && !session.SaveSettings())
-        std::cerr << "quillon-cli: the settings file could not be written; the device is not remembered\n";
+    if (owner.ManualDevices() != before)
+        session.RememberInSettings("the device");
     if (!answered)
         std::cerr << "quillon-cli: " << address
                   << " did not answer; check its address, port, account and password; it is not remembered\n";

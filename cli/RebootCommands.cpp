@@ -17,8 +17,7 @@ struct RebootOptions : CommonOptions
 
 int RunReboot(RebootVariant variant, const RebootOptions& options)
 {
-    if (options.select.empty())
-        throw UsageError("name the devices with --select (all, or addresses and MACs separated by commas)");
+    RequireSelection(options);
     CliSession session;
     const std::string adapter = SearchFirst(session, options);
     const RebootTexts texts = TextsOf(variant);

@@ -70,6 +70,12 @@ std::string SearchFirst(CliSession& session, const CommonOptions& options, bool 
     return adapter;
 }
 
+void RequireSelection(const CommonOptions& options)
+{
+    if (options.select.empty())
+        throw UsageError("name the devices with --select (all, or addresses and MACs separated by commas)");
+}
+
 void AddSearchCommand(CLI::App& app, int& exitStatus)
 {
     auto options = std::make_shared<CommonOptions>();

@@ -103,8 +103,7 @@ int RunSettings(const SettingsOptions& options)
     if (const int warning =
             CheckSettingsApply(recipe.dateTime, recipe.videoAudio, recipe.motion, recipe.urlCommand))
         throw Refusal(warning, "; nothing was sent");
-    if (options.select.empty())
-        throw UsageError("name the devices with --select (all, or addresses and MACs separated by commas)");
+    RequireSelection(options);
 
     const std::string adapter = SearchFirst(session, options);
     BatchTask task;

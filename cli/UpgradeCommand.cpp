@@ -3,18 +3,16 @@
 #include "cli/UpgradeCommand.h"
 
 #include "cli/BackupRun.h"
-#include "cli/BatchTask.h"
 #include "cli/Commands.h"
 #include "cli/OptionErrors.h"
-#include "cli/UploadProgressLines.h"
+#include "cli/UploadRun.h"
 #include "devices/TaskStatus.h"
 #include "firmware/UpgradeChoice.h"
-#include "firmware/UpgradeThreads.h"
+#include "tasks/TaskFrame.h"
 
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
 
 namespace quillon::cli {
 namespace {
@@ -60,8 +58,7 @@ int RunUpgrade(const UpgradeOptions& options)
 {
     if (options.latest.empty() == options.file.empty())
         throw UsageError("name either a folder with --latest or one file with --file");
-    if (options.select.empty())
-        throw UsageError("name the devices with --select (all, or addresses and MACs separated by commas)");
+    RequireSelection(options);
     UpgradeChoice choice;
     choice.latest = !options.latest.empty();
     if (choice.latest) {
@@ -88,9 +85,7 @@ int RunUpgrade(const UpgradeOptions& options)
     Refuse(ApplyUpgradeChoice(scan, choice, remembered, handover));
     if (choice.latest) {
         session.Settings().firmware.path = remembered;
-        if (!session.SaveSettings())
-            std::cerr
-                << "quillon-cli: the settings file could not be written; the folder is not remembered\n";
+        session.RememberInSettings("the folder");
     }
 
     std::set<DeviceKey> skipped;
@@ -103,18 +98,7 @@ int RunUpgrade(const UpgradeOptions& options)
             session.Owner().SetStatus(key, TaskStatus::Failed);
     }
 
-    UploadProgressLines progress(session.Owner());
-    std::optional<UpgradeContext> context;
-    BatchTask task;
-    task.successStatuses = {TaskStatus::Success};
-    task.setup = [&](WorkerThreads&, StatusSink& status) {
-        context.emplace(UpgradeContext{session.Access(), status, TheRealClock()});
-        std::vector<UpgradeJob> jobs =
-            MakeUpgradeJobs(session.Owner().List(), handover.kind, handover.file, handover.folder);
-        std::erase_if(jobs, [&](const UpgradeJob& job) { return skipped.count(job.key) != 0; });
-        StartUpgradeJobs(std::move(jobs), *context);
-    };
-    const int result = RunBatchTask(session, task);
+    const int result = RunUploads(session, handover, skipped);
     session.Finish();
     PrintDeviceList(std::cout, session.Owner(), adapter, options.Format());
     return result;

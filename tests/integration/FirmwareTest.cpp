@@ -389,6 +389,15 @@ TEST_F(FirmwareInLab, CommandLineUpgradeBacksUpFirstAndChecksItsInput)
     EXPECT_EQ(backup.status, 0) << backup.err;
     EXPECT_EQ(json::parse(backup.out)["files"],
               json::array({backups + "Conf_001A2B000501_01_" + BackupDate(std::time(nullptr)) + ".ini"}));
+
+    // The backup goes back in folder mode: the device takes the file with its own MAC, and the
+    // folder is remembered for the next restore.
+    const testing::CommandResult restore = run({"restore", "--folder", backups, "--select", "192.168.0.51"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_NE(lab->FleetLog().find("file \"Conf_001A2B000501_01_" + date + ".ini\""), std::string::npos)
+        << lab->FleetLog();
+    EXPECT_NE(ReadFile(lab->SettingsFile()).find("[RS_DATA]\r\nPath=" + backups), std::string::npos)
+        << ReadFile(lab->SettingsFile());
 }
 
 } // namespace
