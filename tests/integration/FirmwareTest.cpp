@@ -1,9 +1,7 @@
 // Upgrades, backups and restores against simulated devices in a lab, with the product's
 // waits compressed by a test clock: the jobs as the engine runs them, then the command line.
-#include "ListObserver.h"
 #include "support/CompressedClock.h"
-#include "support/Lab.h"
-#include "support/SearchRig.h"
+#include "support/SearchedLab.h"
 
 #include "app/IniFile.h"
 #include "app/StringCatalogue.h"
@@ -27,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::CompressedClock;
-using testing::Lab;
-using testing::SearchRig;
 
 json Camera(const char* address, const char* mac, const char* firmware, json knobs = json::object())
 {
@@ -67,44 +63,21 @@ std::string Fnv1a64(const std::string& bytes)
     return text;
 }
 
-class FirmwareInLab : public ::testing::Test
+class FirmwareInLab : public testing::SearchedLab
 {
 protected:
     // The reboot wait and the confirmations, compressed: 30 s become 150 ms.
     static constexpr long kFactor = 200;
 
-    void StartLab(const json& devices, int rows)
+    void StartLab(const json& devices, std::size_t rows)
     {
-        if (!testing::RunningAsRoot())
-            GTEST_SKIP() << "the lab needs root to create network namespaces";
-        SetLanguage(kLanguageEnglish);
-        lab = std::make_unique<Lab>();
-        lab->StartFleet({{"devices", devices}});
-        lab->EnterHost();
-        rig = std::make_unique<SearchRig>(lab->Folder());
-        observer = std::make_unique<testing::ListObserver>(
-            rig->owner, [this](DeviceKey key, int status) { history[key].push_back(status); });
+        SearchedLab::StartLab(devices, rows);
         progress = std::make_unique<ProgressLog>(rig->owner);
-        rig->search.StartSearch(false, lab->AdapterAddress());
-        ASSERT_TRUE(rig->ServeUntil([&] { return static_cast<int>(rig->owner.List().Rows().size()) == rows; },
-                                    std::chrono::seconds(5)))
-            << rig->owner.List().Rows().size() << " rows\n"
-            << lab->FleetLog();
     }
     void TearDown() override
     {
         progress.reset();
-        observer.reset();
-        rig.reset();
-        lab.reset();
-    }
-
-    DeviceKey Row(const std::string& address)
-    {
-        for (const DeviceKey key : rig->owner.List().TopLevelRows())
-            if (rig->owner.List().GetCellText(key, ColumnId::Address) == address)
-                return key;
-        return 0;
+        SearchedLab::TearDown();
     }
     void Tick(const std::vector<std::string>& addresses)
     {
@@ -145,11 +118,7 @@ protected:
         DeviceListSubscription subscription;
     };
 
-    std::unique_ptr<Lab> lab;
-    std::unique_ptr<SearchRig> rig;
-    std::unique_ptr<testing::ListObserver> observer;
     std::unique_ptr<ProgressLog> progress;
-    std::map<DeviceKey, std::vector<int>> history;
 };
 
 TEST_F(FirmwareInLab, ParallelUpgradeConfirmsEachDeviceOnItsOwn)

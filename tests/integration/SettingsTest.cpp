@@ -1,13 +1,10 @@
 // Device settings against simulated devices in a lab: one batch with all four pages over a
 // camera, a three-channel encoder and a W-platform camera, compared with the targets each
 // device received; a date/time failure that stops only its own device's later pages.
-#include "ListObserver.h"
 #include "support/CompressedClock.h"
-#include "support/Lab.h"
-#include "support/SearchRig.h"
+#include "support/SearchedLab.h"
 
 #include "app/IniFile.h"
-#include "app/StringCatalogue.h"
 #include "devices/TaskStatus.h"
 #include "settings/DateTimePage.h"
 #include "settings/MotionPage.h"
@@ -59,44 +56,11 @@ std::map<std::string, Targets> TargetsByAddress(const std::string& log)
     return targets;
 }
 
-class SettingsInLab : public ::testing::Test
+class SettingsInLab : public testing::SearchedLab
 {
 protected:
-    void SetUp() override
-    {
-        if (!testing::RunningAsRoot())
-            GTEST_SKIP() << "the lab needs root to create network namespaces";
-        SetLanguage(kLanguageEnglish);
-        videoAudio = DefaultVideoAudioSettings();
-    }
-    void TearDown() override
-    {
-        statusLines.reset();
-        rig.reset();
-        lab.reset();
-    }
-
-    void StartLab(const json& devices, int rows)
-    {
-        lab = std::make_unique<testing::Lab>();
-        lab->StartFleet({{"devices", devices}}, true);
-        lab->EnterHost();
-        rig = std::make_unique<testing::SearchRig>(lab->Folder());
-        statusLines = std::make_unique<testing::ListObserver>(
-            rig->owner, [this](DeviceKey key, int status) { history[key].push_back(status); });
-        rig->search.StartSearch(false, lab->AdapterAddress());
-        ASSERT_TRUE(rig->ServeUntil([&] { return static_cast<int>(rig->owner.List().Rows().size()) == rows; },
-                                    std::chrono::seconds(5)));
-    }
-
-    DeviceKey Row(const std::string& address)
-    {
-        for (const DeviceKey key : rig->owner.List().TopLevelRows()) {
-            if (rig->owner.List().GetCellText(key, ColumnId::Address) == address)
-                return key;
-        }
-        return 0;
-    }
+    // devsim logs every target it takes, which the tests compare.
+    void StartLab(const json& devices, std::size_t rows) { SearchedLab::StartLab(devices, rows, true); }
 
     // One worker per device, as the task frame starts them; tasks are made on this thread,
     // which serves the list.
@@ -119,12 +83,8 @@ protected:
 
     DateTimeSettings dateTime;
     MotionSettings motion;
-    VideoAudioSettings videoAudio;
+    VideoAudioSettings videoAudio = DefaultVideoAudioSettings();
     UrlCommandSettings url;
-    std::unique_ptr<testing::Lab> lab;
-    std::unique_ptr<testing::SearchRig> rig;
-    std::unique_ptr<testing::ListObserver> statusLines;
-    std::map<DeviceKey, std::vector<int>> history;
 };
 
 TEST_F(SettingsInLab, OneBatchOfAllFourPagesReachesEachDeviceInItsOwnWay)

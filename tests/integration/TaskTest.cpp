@@ -1,27 +1,21 @@
 // Batch tasks against simulated devices in a lab, with the product's waits compressed by a
 // test clock (devsim's own durations are given in the same compressed time): save & reboot
 // and reset with their polls, and address changes followed until the devices answer again.
-#include "ListObserver.h"
 #include "support/CompressedClock.h"
-#include "support/Lab.h"
-#include "support/SearchRig.h"
+#include "support/SearchedLab.h"
 
 #include "address/AddressChange.h"
-#include "app/StringCatalogue.h"
 #include "devices/TaskStatus.h"
 #include "tasks/RebootWorker.h"
 #include "tasks/TaskFrame.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 namespace quillon {
 namespace {
 
 using nlohmann::json;
 using testing::CompressedClock;
-using testing::Lab;
-using testing::SearchRig;
 
 json Camera(const char* address, const char* mac, const char* serial, json knobs = json::object())
 {
@@ -39,40 +33,13 @@ constexpr int Compressed(int seconds)
     return seconds * 1000 / kRebootFactor;
 }
 
-class TasksInLab : public ::testing::Test
+class TasksInLab : public testing::SearchedLab
 {
 protected:
-    // verbose: devsim logs every request and assignment it takes.
+    // Cameras only: one row each. verbose: devsim logs every request and assignment it takes.
     void StartLab(const json& devices, bool verbose = false)
     {
-        if (!testing::RunningAsRoot())
-            GTEST_SKIP() << "the lab needs root to create network namespaces";
-        SetLanguage(kLanguageEnglish);
-        lab = std::make_unique<Lab>();
-        lab->StartFleet({{"devices", devices}}, verbose);
-        lab->EnterHost();
-        rig = std::make_unique<SearchRig>(lab->Folder());
-        statusLines = std::make_unique<testing::ListObserver>(
-            rig->owner, [this](DeviceKey key, int status) { history[key].push_back(status); });
-        rig->search.StartSearch(false, lab->AdapterAddress());
-        ASSERT_TRUE(
-            rig->ServeUntil([&] { return rig->owner.DeviceCount() == static_cast<int>(devices.size()); },
-                            std::chrono::seconds(5)));
-    }
-    void TearDown() override
-    {
-        statusLines.reset();
-        rig.reset();
-        lab.reset();
-    }
-
-    DeviceKey Row(const std::string& address)
-    {
-        for (const DeviceKey key : rig->owner.List().TopLevelRows()) {
-            if (rig->owner.List().GetCellText(key, ColumnId::Address) == address)
-                return key;
-        }
-        return 0;
+        SearchedLab::StartLab(devices, devices.size(), verbose);
     }
 
     void RunReboots(RebootVariant variant, const std::vector<std::string>& addresses, Clock& clock)
@@ -86,11 +53,6 @@ protected:
         ASSERT_TRUE(rig->ServeUntil([&] { return task.AllEnded(); }, std::chrono::seconds(60)));
         task.JoinAll();
     }
-
-    std::unique_ptr<Lab> lab;
-    std::unique_ptr<SearchRig> rig;
-    std::unique_ptr<testing::ListObserver> statusLines;
-    std::map<DeviceKey, std::vector<int>> history;
 };
 
 TEST_F(TasksInLab, SaveAndRebootWaitsForEveryDevice)
