@@ -1,11 +1,9 @@
 #pragma once
+#include "app/UiCallQueue.h"
 #include "app/UiThread.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace quillon {
@@ -32,20 +30,8 @@ public:
     void ServeWhile(const std::function<void()>& work);
 
 private:
-    struct Pending
-    {
-        std::function<void()> call;
-        bool done = false;
-    };
-    // Runs the queued calls until the deadline; returns when the deadline passes or, with
-    // returnAfterCall, after the first call.
-    void Serve(std::chrono::steady_clock::time_point deadline, bool returnAfterCall);
-
     std::thread::id m_owner;
-    std::mutex m_mutex;
-    std::condition_variable m_queued;
-    std::condition_variable m_finished;
-    std::deque<Pending*> m_queue;
+    UiCallQueue m_calls;
 };
 
 } // namespace quillon

@@ -3,12 +3,10 @@
 // worker waits, so it goes on only after the list has applied the call; a call
 // made on that thread runs at once. Whatever waits on that thread must keep its event
 // loop turning (a wait box, a local loop), or a worker's call would wait forever.
+#include "app/UiCallQueue.h"
 #include "app/UiThread.h"
 
 #include <QObject>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 
 class QSocketNotifier;
 
@@ -27,25 +25,14 @@ public:
     void Post(std::function<void()> call);
 
 private:
-    struct Call
-    {
-        std::function<void()> function;
-        bool done = false;
-        bool posted = false; // owned by the queue, nobody waits for it
-    };
-
-    void Queue(Call* call);
-
     void RunQueuedCalls();
 
     // The calls wait in a queue of standard primitives, and a descriptor's readiness wakes
     // the event loop: nothing of Qt's is made on one thread and freed on the other, so the
     // hand-over is one that thread checkers can follow.
-    std::mutex m_mutex;
-    std::condition_variable m_ran;
-    std::deque<Call*> m_queue;
     int m_wakeUp = -1;
     QSocketNotifier* m_notifier = nullptr;
+    UiCallQueue m_calls;
 };
 
 } // namespace quillon
