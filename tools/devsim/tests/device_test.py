@@ -597,6 +597,7 @@ def check_big(devsim_path, workdir, count):
     with Lab("10.78.0.1", 16) as lab:
         sim = Devsim(devsim_path, lab, big, workdir)
         try:
+            lab.pin_neighbours(device["address"] for device in devices)
             with InNamespace(lab.host):
                 def query(device):
                     started = time.monotonic()

@@ -59,6 +59,20 @@ class Lab:
         for name in reversed(self.created):
             run("ip", "netns", "del", name, check=False)
 
+    def pin_neighbours(self, addresses):
+        """Permanent neighbour entries on the host side for LAN addresses. A thousand addresses
+        resolved at once fill the kernel's neighbour table, whose limits every namespace shares
+        (1024 entries by default): its overflow drops SYNs until a connect times out. Permanent
+        entries stay out of that count."""
+        link = run("ip", "-n", self.lan, "-o", "link", "show", "dev", "veth-l").stdout
+        mac = re.search(r"link/ether ([0-9a-f:]{17})", link).group(1)
+        commands = "".join(f"neigh replace {address} lladdr {mac} dev veth-h nud permanent\n"
+                           for address in addresses)
+        result = subprocess.run(["ip", "-n", self.host, "-batch", "-"], input=commands, capture_output=True,
+                                text=True)
+        if result.returncode != 0:
+            raise Failure(f"ip -batch neigh: {result.stderr.strip()}")
+
     def lan_addresses(self):
         """The IPv4 addresses on the LAN side's interface, as "a.b.c.d/p" texts."""
         listing = run("ip", "-n", self.lan, "-4", "-o", "addr", "show", "dev", "veth-l").stdout
